@@ -1,0 +1,166 @@
+#include "controls/TCVWork.h"
+#include "controls/TCVWork_p.h"
+
+#include "QtTestApp.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TCVWorkWindow* Window()
+{
+    return TCVWork::Instance().Window();
+}
+
+// Ends whatever requests a test left open.
+class TCVWorkTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        while (!TCVWork::Instance().Texts().empty())
+            HideWork();
+    }
+};
+
+// Keeps the GUI thread busy for `ms`, calling the pump as the database wait callback does.
+template <typename F>
+void BusyLoop(int ms, F&& each)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        PumpWorkEvents();
+        each(clock.elapsed());
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+TEST_F(TCVWorkTest, NestedRequestsRestoreTheOuterTextAndTheLastHideHides)
+{
+    EXPECT_FALSE(WorkCancelled());
+    ShowWork("Загрузка справочников", false, true);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Window()->windowTitle(), "Обожжите!");
+    EXPECT_EQ(Window()->size(), QSize(300, 100));
+    EXPECT_EQ(Window()->Text(), "Загрузка справочников");
+    EXPECT_FALSE(Window()->CancelButton()->isVisible());
+
+    ShowWork("Поиск", true, true);
+    EXPECT_EQ(Window()->Text(), "Поиск");
+    EXPECT_TRUE(Window()->CancelButton()->isVisible());
+    EXPECT_EQ(Window()->CancelButton()->text(), "&Отмена");
+
+    HideWork();
+    EXPECT_EQ(Window()->Text(), "Загрузка справочников");
+    EXPECT_FALSE(Window()->CancelButton()->isVisible());
+    EXPECT_TRUE(Window()->isVisible());
+
+    HideWork();
+    EXPECT_FALSE(Window()->isVisible());
+    // An extra HideWork is harmless.
+    HideWork();
+    EXPECT_FALSE(Window()->isVisible());
+}
+
+TEST_F(TCVWorkTest, ARequestHiddenWithinTheDelayNeverAppears)
+{
+    bool everVisible = false;
+    ShowWork("Коротко", false, false);
+    BusyLoop(300, [&](qint64) { everVisible |= Window()->isVisible(); });
+    HideWork();
+    BusyLoop(1000, [&](qint64) { everVisible |= Window()->isVisible(); });
+    EXPECT_FALSE(everVisible);
+}
+
+TEST_F(TCVWorkTest, ARequestLastingLongerThanTheDelayAppearsAfterIt)
+{
+    ShowWork("Долго", false, false);
+    qint64 shownAt = -1;
+    BusyLoop(1300, [&](qint64 t) {
+        if (shownAt < 0 && Window()->isVisible())
+            shownAt = t;
+    });
+    EXPECT_GE(shownAt, 950);
+    EXPECT_LT(shownAt, 1300);
+}
+
+TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindowsWait)
+{
+    QLineEdit other;
+    other.show();
+    int otherTimerShots = 0;
+    QTimer otherTimer;
+    otherTimer.setInterval(20);
+    QObject::connect(&otherTimer, &QTimer::timeout, [&] { ++otherTimerShots; });
+    otherTimer.start();
+
+    ShowWork("Долгий запрос", true, true);
+    EXPECT_FALSE(WorkCancelled());
+    std::set<int> frames;
+    bool clicked = false;
+    BusyLoop(700, [&](qint64 t) {
+        frames.insert(Window()->Frame());
+        if (!clicked && t > 400) {
+            clicked = true;
+            // Real input arriving while the thread is busy: a click on Cancel and keys for another window.
+            QPushButton* cancel = Window()->CancelButton();
+            const QPointF at(10, 10);
+            QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at),
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        }
+    });
+    EXPECT_GE(frames.size(), 3u);
+    EXPECT_TRUE(WorkCancelled());
+    EXPECT_EQ(otherTimerShots, 0);
+    EXPECT_EQ(other.text(), "");
+
+    // A new request starts uncancelled.
+    ShowWork("Следующий", true, true);
+    EXPECT_FALSE(WorkCancelled());
+    HideWork();
+    HideWork();
+    QTest::qWait(100);
+    EXPECT_GT(otherTimerShots, 0);
+}
+
+TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms)
+{
+    ShowWork("Анимация", false, true);
+    const int start = Window()->Frame();
+    QTest::qWait(TCVWorkWindow::AnimationInterval * 3 + 100);
+    const int steps = (Window()->Frame() - start + 8) % 8;
+    EXPECT_GE(steps, 2);
+    EXPECT_LE(steps, 4);
+}
+
+TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy)
+{
+    QLineEdit edit;
+    edit.show();
+    ShowWork("Работа", false, true);
+    QCoreApplication::postEvent(&edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q"));
+    HideWork();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST_F(TCVWorkTest, TheWorkWindowCannotBeClosedByTheUser)
+{
+    ShowWork("Работа", false, true);
+    Window()->close();
+    EXPECT_TRUE(Window()->isVisible());
+}
