@@ -1,0 +1,12 @@
+#pragma once
+// The statement text as the statement monitor is shown it: parameter markers replaced by their
+// values and passwords hidden.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Every "?" outside quotes becomes value(n) for the n-th marker (from 0) when `value` is given.
+// The password literal after IDENTIFIED BY (quoted, bare or a marker) becomes asterisks, so no
+// password leaves the program in clear text.
+std::string SaMonitorText(std::string_view sql, const std::function<std::string(int)>& value = {});

@@ -1,0 +1,78 @@
+#pragma once
+// A one-way message channel between two processes of the same user on this machine.
+//
+// The server side publishes a shared-memory block named after FileMap (per user) whose header
+// holds the address of the server's local socket and MaxSize, followed by room for one message;
+// it listens on that socket. The client side opens the block by name, copies a message into it
+// and announces the length over the socket; Send returns once the server has handled the message,
+// so the block is never overwritten while the server reads it. Both ends check that the peer
+// runs as the same user. Several clients writing at the same moment are not coordinated.
+//
+// A failure to open leaves the channel inactive without an error; so does a client whose server
+// went away (its next Send returns -1). Changing Server, FileMap or MaxSize on an active channel
+// closes it, changes the value and opens it again.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class THWNDConnect {
+public:
+    using THWNDConnectOnRecv = std::function<void(THWNDConnect* oSender, const void* pData, int iLen)>;
+
+    // Header of the block: the server's socket path (zero-terminated), then MaxSize.
+    static constexpr int SocketPathSize = 108;
+    static constexpr int HeaderSize = SocketPathSize + 4;
+
+    THWNDConnect();
+    ~THWNDConnect();
+    THWNDConnect(const THWNDConnect&) = delete;
+    THWNDConnect& operator=(const THWNDConnect&) = delete;
+
+    bool Server() const { return FServer; }
+    void SetServer(bool value);
+    const std::string& FileMap() const { return FFileMap; }
+    void SetFileMap(const std::string& value);
+    // The largest message in bytes; set on the server side, taken from the block on the client.
+    int MaxSize() const { return FMaxSize; }
+    void SetMaxSize(int value);
+    bool Active() const { return FActive; }
+    void SetActive(bool value);
+
+    // Server side: a message arrived; pData points into the block, iLen bytes long.
+    THWNDConnectOnRecv OnServerRecv;
+
+    // Client side: the number of bytes sent (the length cut to MaxSize, at least 0), or -1.
+    int Send(const void* data, int length);
+
+    // Server side: the listening socket, for an event loop to watch; -1 when inactive.
+    int ListenHandle() const { return FListen; }
+    // Server side: accepts new clients and handles the messages that arrived, waiting at most
+    // timeoutMs (-1: no limit) for something to happen. Returns the number of messages handled.
+    int ProcessMessages(int timeoutMs);
+
+    // The shared-memory name and the folder of the server sockets for this user.
+    static std::string SharedMemoryName(const std::string& fileMap);
+    static std::string SocketFolder();
+
+private:
+    bool OpenServer();
+    bool OpenClient();
+    void Close();
+    void HandleClient(size_t index, int& handled);
+    void Reopen(const std::function<void()>& change);
+
+    bool FServer = false;
+    std::string FFileMap = "HWNDConnect";
+    int FMaxSize = 1024;
+    bool FActive = false;
+
+    int FShm = -1;               // the block's descriptor
+    uint8_t* FView = nullptr;    // the block, mapped whole
+    size_t FViewSize = 0;
+    int FListen = -1;            // server: the listening socket
+    std::string FSocketPath;     // server: own socket; client: the server's
+    std::vector<int> FClients;   // server: connected clients
+    int FPeer = -1;              // client: the connection to the server
+};

@@ -1,0 +1,194 @@
+#include "dataaccess/THWNDConnect.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string UniqueChannel() {
+    static int n = 0;
+    return "GaragioTest-" + std::to_string(getpid()) + "-" + std::to_string(++n);
+}
+
+// A server channel served by a thread of its own, keeping what it received.
+class ServedChannel {
+public:
+    explicit ServedChannel(const std::string& name, int maxSize = 1024) {
+        Server.SetServer(true);
+        Server.SetFileMap(name);
+        Server.SetMaxSize(maxSize);
+        Server.OnServerRecv = [this](THWNDConnect*, const void* data, int len) {
+            Received.assign(static_cast<const char*>(data), size_t(len));
+            ++Count;
+        };
+        Server.SetActive(true);
+        Thread = std::thread([this] {
+            while (!Done) Server.ProcessMessages(20);
+        });
+    }
+    ~ServedChannel() { Stop(); }
+    void Stop() {
+        Done = true;
+        if (Thread.joinable()) Thread.join();
+        Server.SetActive(false);
+    }
+
+    THWNDConnect Server;
+    std::string Received;
+    std::atomic<int> Count{0};
+
+private:
+    std::atomic<bool> Done{false};
+    std::thread Thread;
+};
+
+} // namespace
+
+TEST(THWNDConnect, DefaultsOfANewChannel) {
+    THWNDConnect c;
+    EXPECT_FALSE(c.Server());
+    EXPECT_EQ(c.FileMap(), "HWNDConnect");
+    EXPECT_EQ(c.MaxSize(), 1024);
+    EXPECT_FALSE(c.Active());
+}
+
+TEST(THWNDConnect, WithoutServerClientStaysInactiveAndSendFails) {
+    THWNDConnect c;
+    c.SetFileMap(UniqueChannel());
+    c.SetActive(true);
+    EXPECT_FALSE(c.Active());
+    EXPECT_EQ(c.Send("abc", 3), -1);
+}
+
+TEST(THWNDConnect, LongMessageIsCutToMaxSize) {
+    std::string name = UniqueChannel();
+    ServedChannel server(name, 1024);
+    ASSERT_TRUE(server.Server.Active());
+
+    THWNDConnect client;
+    client.SetFileMap(name);
+    client.SetActive(true);
+    ASSERT_TRUE(client.Active());
+    EXPECT_EQ(client.MaxSize(), 1024);
+
+    std::string message(5000, 'x');
+    for (size_t i = 0; i < message.size(); ++i) message[i] = char('a' + i % 26);
+    EXPECT_EQ(client.Send(message.data(), int(message.size())), 1024);
+    // Send returns once the server has handled the message.
+    EXPECT_EQ(server.Count, 1);
+    EXPECT_EQ(server.Received, message.substr(0, 1024));
+
+    EXPECT_EQ(client.Send("-select 1", -5), 0);
+    EXPECT_EQ(server.Count, 2);
+    EXPECT_EQ(server.Received, "");
+}
+
+TEST(THWNDConnect, ClientOfAClosedServerFailsOnceAndGoesInactive) {
+    std::string name = UniqueChannel();
+    auto server = std::make_unique<ServedChannel>(name);
+    THWNDConnect client;
+    client.SetFileMap(name);
+    client.SetActive(true);
+    ASSERT_TRUE(client.Active());
+    EXPECT_EQ(client.Send("one", 4), 4);
+
+    server.reset();
+    EXPECT_EQ(client.Send("two", 4), -1);
+    EXPECT_FALSE(client.Active());
+    // The block went with its server: a new activation finds nothing.
+    client.SetActive(true);
+    EXPECT_FALSE(client.Active());
+}
+
+TEST(THWNDConnect, ChangingFileMapOfAnActiveChannelReopensIt) {
+    std::string first = UniqueChannel(), second = UniqueChannel();
+    ServedChannel a(first), b(second);
+    THWNDConnect client;
+    client.SetFileMap(first);
+    client.SetActive(true);
+    ASSERT_TRUE(client.Active());
+    client.SetFileMap(second);
+    EXPECT_TRUE(client.Active());
+    EXPECT_EQ(client.Send("to b", 5), 5);
+    EXPECT_EQ(b.Received, std::string("to b", 5));
+    EXPECT_EQ(a.Count, 0);
+}
+
+TEST(THWNDConnect, BlockOpenToOthersIsRefused) {
+    // A block another user could read or have planted is never used.
+    std::string name = UniqueChannel();
+    std::string shm = THWNDConnect::SharedMemoryName(name);
+    int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    fchmod(fd, 0644);
+    ASSERT_EQ(ftruncate(fd, THWNDConnect::HeaderSize + 16), 0);
+
+    THWNDConnect client;
+    client.SetFileMap(name);
+    client.SetActive(true);
+    EXPECT_FALSE(client.Active());
+
+    THWNDConnect server;
+    server.SetServer(true);
+    server.SetFileMap(name);
+    server.SetActive(true);
+    EXPECT_FALSE(server.Active());
+
+    close(fd);
+    shm_unlink(shm.c_str());
+}
+
+TEST(GaragioSqlMonitor, PrintsEveryMessageItReceives) {
+    std::string name = UniqueChannel();
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-sqlmonitor";
+    const char* argv[] = {program.c_str(), "--channel", name.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    THWNDConnect client;
+    client.SetFileMap(name);
+    for (int i = 0; i < 250 && !client.Active(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client.SetActive(true);
+    }
+    ASSERT_TRUE(client.Active());
+    EXPECT_EQ(client.MaxSize(), 65536);
+    const char first[] = "-select * from tblCars";
+    const char second[] = "+update tblCars set sCarNum = 'А123ВС'";
+    EXPECT_EQ(client.Send(first, sizeof first), int(sizeof first));
+    EXPECT_EQ(client.Send(second, sizeof second), int(sizeof second));
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string printed;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, size_t(n));
+    close(out[0]);
+    EXPECT_EQ(printed, std::string(first) + "\n" + second + "\n");
+    // The monitor took its channel away when it ended.
+    client.SetActive(false);
+    client.SetActive(true);
+    EXPECT_FALSE(client.Active());
+}
