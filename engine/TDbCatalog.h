@@ -1,0 +1,36 @@
+// The engine's catalogue inside a database file: the users (with their connect right, DBA
+// authority and group membership), the database properties in sysinfo and the one-row DUMMY
+// table. Passwords are kept only as salted argon2id hashes.
+//
+// Tables (names as SQL sees them):
+//   sys_user(user_id, user_name, password, connect_auth, dba_auth, resource_auth, is_group)
+//   sys_group(group_id, group_member)      -- membership, both columns user ids
+//   sys_table_perm(table_name, grantee, select_auth, insert_auth, delete_auth, update_auth,
+//                  alter_auth, reference_auth, grantor)    -- filled by GRANT, later
+//   sys_engine(name, value)                -- "catalogue_version"
+//   sysinfo(case_sensitivity, blank_padding, default_collation, page_size, catalogue_version)
+//   DUMMY(dummy_col)
+// Users: SYS (0, group), DBA (1, group with DBA authority, may connect), PUBLIC (2, group).
+#pragma once
+
+#include <string>
+
+namespace dblib {
+
+class TDbSqlite;
+
+class TDbCatalog {
+public:
+    static constexpr int CatalogueVersion = 1;
+
+    // Creates the catalogue in an empty database (inside one transaction).
+    static void Create(TDbSqlite &db, const std::string &dbaPassword);
+    // True when the database carries this engine's catalogue.
+    static bool IsEngineDatabase(TDbSqlite &db);
+    // Throws SQLE_INVALID_LOGON unless the user exists, may connect and the password matches.
+    static void CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password);
+    // The stored form of a password (argon2id, salted); throws on failure.
+    static std::string HashPassword(const std::string &password);
+};
+
+} // namespace dblib

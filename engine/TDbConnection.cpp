@@ -1,0 +1,209 @@
+#include "TDbConnection.h"
+
+#include "TDbCatalog.h"
+#include "TDbClient.h"
+#include "TDbConnectString.h"
+#include "TDbDescriptor.h"
+#include "TDbException.h"
+
+#include <algorithm>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace dblib {
+
+namespace {
+
+// How long a request waits for another connection's lock before "database busy".
+constexpr auto kBusyTimeout = std::chrono::seconds(10);
+
+std::mutex gDatabasesLock;
+std::map<std::string, std::string> gDatabases; // dbn -> file
+
+std::string Stem(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+} // namespace
+
+TDbConnection::TDbConnection(TDbClient &client, const std::string &name) : client_(client), name_(name) {}
+
+TDbConnection::~TDbConnection()
+{
+    cursors_.clear();
+    statements_.clear();
+    if (db_.IsOpen() && !db_.AutoCommit()) {
+        // Work that was never committed is rolled back, as on any lost connection.
+        try { db_.Exec("ROLLBACK"); } catch (...) {}
+    }
+    db_.SetHooks(nullptr);
+    db_.Close();
+}
+
+std::string TDbConnection::FileOfDatabase(const std::string &dbn)
+{
+    std::lock_guard lock(gDatabasesLock);
+    auto it = gDatabases.find(dbn);
+    return it == gDatabases.end() ? std::string() : it->second;
+}
+
+void TDbConnection::Open(const TDbConnectString &cs)
+{
+    path_ = cs.Get("dbf");
+    dbn_ = cs.Get("dbn");
+    if (path_.empty() && !dbn_.empty()) path_ = FileOfDatabase(dbn_);
+    if (path_.empty()) throw TDbException(SQLE_DATABASE_NOT_FOUND, dbn_.empty() ? "не указан" : dbn_);
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw TDbException(SQLE_DATABASE_NOT_FOUND, path_);
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    db_.Open(path_, false);
+    db_.SetHooks(this);
+    if (!TDbCatalog::IsEngineDatabase(db_)) throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path_);
+    db_.Exec("PRAGMA journal_mode = WAL");
+    db_.Exec("PRAGMA synchronous = FULL");
+    db_.Exec("PRAGMA foreign_keys = ON");
+    TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Get("pwd"));
+    if (dbn_.empty()) dbn_ = Stem(path_);
+    std::lock_guard lock(gDatabasesLock);
+    gDatabases[dbn_] = path_;
+}
+
+void TDbConnection::CheckAlive()
+{
+    if (!dropped_) {
+        struct stat st {};
+        if (stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) return;
+        dropped_ = true;
+        client_.Dropped();
+    }
+    throw TDbException(SQLE_CONNECTION_TERMINATED);
+}
+
+void TDbConnection::Prepare(db_stmt_no *no, const std::string &text)
+{
+    auto st = std::make_unique<TDbStatement>(db_, text);
+    if (*no != 0 && statements_.count(*no)) {
+        DropStatement(no);
+    }
+    // Numbers are 1..32767, reused after a drop.
+    for (int tries = 0; tries < 32767; ++tries) {
+        db_stmt_no candidate = nextNo_;
+        nextNo_ = nextNo_ == 32767 ? 1 : (db_stmt_no)(nextNo_ + 1);
+        if (!statements_.count(candidate)) {
+            statements_[candidate] = std::move(st);
+            *no = candidate;
+            return;
+        }
+    }
+    throw TDbException(SQLE_NO_MEMORY);
+}
+
+TDbStatement &TDbConnection::Statement(const db_stmt_no *no)
+{
+    auto it = no ? statements_.find(*no) : statements_.end();
+    if (it == statements_.end()) throw TDbException(SQLE_INVALID_STATEMENT);
+    return *it->second;
+}
+
+void TDbConnection::DropStatement(db_stmt_no *no)
+{
+    auto it = no ? statements_.find(*no) : statements_.end();
+    if (it == statements_.end()) throw TDbException(SQLE_INVALID_STATEMENT);
+    for (auto c = cursors_.begin(); c != cursors_.end();) {
+        if (c->second->StmtNo() == *no) c = cursors_.erase(c);
+        else ++c;
+    }
+    statements_.erase(it);
+}
+
+void TDbConnection::Declare(const std::string &cursor, const db_stmt_no *no, unsigned int options)
+{
+    TDbStatement &st = Statement(no);
+    cursors_.erase(cursor);
+    cursors_[cursor] = std::make_unique<TDbCursor>(*this, st, *no, cursor, options);
+}
+
+TDbCursor &TDbConnection::Cursor(const std::string &name)
+{
+    auto it = cursors_.find(name);
+    if (it == cursors_.end()) throw TDbException(SQLE_CURSOR_NOT_DECLARED, name);
+    return *it->second;
+}
+
+void TDbConnection::BeforeWrite()
+{
+    if (db_.AutoCommit()) db_.Exec("BEGIN");
+}
+
+void TDbConnection::Commit()
+{
+    if (!db_.AutoCommit()) db_.Exec("COMMIT");
+}
+
+void TDbConnection::Rollback()
+{
+    if (db_.AutoCommit()) return;
+    db_.Exec("ROLLBACK");
+    for (auto &[name, cursor] : cursors_) cursor->MarkRestart();
+}
+
+int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results, int32_t &rowCount)
+{
+    rowCount = 0;
+    switch (st.Sql().kind) {
+    case TDbSql::Begin: BeforeWrite(); return 0;
+    case TDbSql::Commit: Commit(); return 0;
+    case TDbSql::Rollback: Rollback(); return 0;
+    case TDbSql::NoOp: return 0;
+    case TDbSql::Ddl: Commit(); break; // a schema change commits what came before and itself
+    case TDbSql::Plain: break;
+    }
+    TDbSqliteStmt &stmt = *st.Stmt();
+    stmt.Reset();
+    TDbStatement::Bind(stmt, params, stmt.ParamCount());
+    if (st.Sql().kind == TDbSql::Plain && !stmt.ReadOnly()) BeforeWrite();
+    int code = 0;
+    if (!st.Columns().empty()) {
+        if (stmt.Step()) {
+            rowCount = 1;
+            if (results) {
+                TDbDescriptor::Check(results);
+                int n = std::min<int>({results->sqld, results->sqln, (int)st.Columns().size()});
+                for (int i = 0; i < n; ++i) TDbDescriptor::Write(results->sqlvar[i], stmt.Column(i));
+            }
+        } else {
+            code = SQLE_NOTFOUND;
+        }
+    } else {
+        while (stmt.Step()) {
+        }
+        rowCount = (int32_t)db_.Changes();
+    }
+    stmt.Reset();
+    return code;
+}
+
+void TDbConnection::ExecuteImmediate(const std::string &text, int32_t &rowCount)
+{
+    TDbStatement st(db_, text);
+    Execute(st, nullptr, nullptr, rowCount);
+}
+
+bool TDbConnection::Progress() { return client_.OnWait(); }
+
+bool TDbConnection::Busy(int attempt)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) busySince_ = now;
+    if (client_.OnWait() || now - busySince_ > kBusyTimeout) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+}
+
+} // namespace dblib

@@ -1,0 +1,72 @@
+// One connection: its database file opened through SQLite, its prepared statements and
+// its cursors. Transactions are chained: the first change opens a transaction which stays
+// open until COMMIT or ROLLBACK. Reads outside a transaction see the latest committed data.
+#pragma once
+
+#include "TDbCursor.h"
+#include "TDbSqlite.h"
+#include "TDbStatement.h"
+#include "dblib7.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <unordered_map>
+
+namespace dblib {
+
+class TDbClient;
+class TDbConnectString;
+
+class TDbConnection : private TDbSqlite::Hooks {
+public:
+    TDbConnection(TDbClient &client, const std::string &name);
+    ~TDbConnection() override;
+
+    // Opens the file the connection string names and checks the user.
+    void Open(const TDbConnectString &cs);
+    const std::string &Name() const { return name_; }
+    TDbSqlite &Db() { return db_; }
+
+    // Throws SQLE_CONNECTION_TERMINATED (once telling the client) when the file is gone.
+    void CheckAlive();
+
+    void Prepare(db_stmt_no *no, const std::string &text);
+    TDbStatement &Statement(const db_stmt_no *no);
+    void DropStatement(db_stmt_no *no);
+    void Declare(const std::string &cursor, const db_stmt_no *no, unsigned int options);
+    TDbCursor &Cursor(const std::string &name);
+
+    // Runs a prepared statement; a statement with results writes its first row. Returns 0 or
+    // SQLE_NOTFOUND.
+    int Execute(TDbStatement &st, const sqlda *params, sqlda *results, int32_t &rowCount);
+    void ExecuteImmediate(const std::string &text, int32_t &rowCount);
+    void Commit();
+    void Rollback();
+    // Opens the chained transaction before a change.
+    void BeforeWrite();
+
+    // Process-wide: the file of an open database by its name (dbn), for connections that name
+    // the database only.
+    static std::string FileOfDatabase(const std::string &dbn);
+
+private:
+    bool Progress() override;
+    bool Busy(int attempt) override;
+
+    TDbClient &client_;
+    std::string name_;
+    std::string path_, dbn_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool dropped_ = false;
+    TDbSqlite db_;
+    std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;
+    std::unordered_map<std::string, std::unique_ptr<TDbCursor>> cursors_;
+    db_stmt_no nextNo_ = 1;
+    std::chrono::steady_clock::time_point busySince_;
+};
+
+} // namespace dblib

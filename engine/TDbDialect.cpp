@@ -1,0 +1,227 @@
+#include "TDbDialect.h"
+
+#include "TDbTypes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace dblib {
+
+namespace {
+
+std::string Upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::toupper(c); });
+    return s;
+}
+
+std::string Trim(const std::string &s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace((unsigned char)s[b])) ++b;
+    while (e > b && (std::isspace((unsigned char)s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+// Upper-cased words of a text with runs of blanks made one blank.
+std::string Words(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        if (std::isspace((unsigned char)c)) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += (char)std::toupper((unsigned char)c);
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool StartsWith(const std::string &s, const char *p) { return s.rfind(p, 0) == 0; }
+
+// Splits at top-level commas (outside quotes and brackets).
+std::vector<std::string> SplitTop(const std::string &s)
+{
+    std::vector<std::string> parts;
+    int depth = 0;
+    char quote = 0;
+    size_t start = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+        char c = s[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`' || c == '[') quote = c == '[' ? ']' : c;
+        else if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (c == ',' && depth == 0) {
+            parts.push_back(Trim(s.substr(start, k - start)));
+            start = k + 1;
+        }
+    }
+    parts.push_back(Trim(s.substr(start)));
+    return parts;
+}
+
+// Position of a keyword at top level (outside quotes and brackets), as a whole word.
+size_t FindTop(const std::string &s, const std::string &upperWord, size_t from = 0)
+{
+    int depth = 0;
+    char quote = 0;
+    for (size_t k = from; k < s.size(); ++k) {
+        char c = s[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`' || c == '[') { quote = c == '[' ? ']' : c; continue; }
+        if (c == '(') { ++depth; continue; }
+        if (c == ')') { --depth; continue; }
+        if (depth != 0 || k + upperWord.size() > s.size()) continue;
+        bool before = k == 0 || !(std::isalnum((unsigned char)s[k - 1]) || s[k - 1] == '_');
+        size_t e = k + upperWord.size();
+        bool after = e >= s.size() || !(std::isalnum((unsigned char)s[e]) || s[e] == '_');
+        if (before && after && Upper(s.substr(k, upperWord.size())) == upperWord) return k;
+    }
+    return std::string::npos;
+}
+
+std::string Unquote(std::string name)
+{
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '[' || name[0] == '`')) name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+std::string Quote(const std::string &name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+TDbSql TDbDialect::Translate(const std::string &textIn)
+{
+    TDbSql sql;
+    std::string text = Trim(textIn);
+    while (!text.empty() && text.back() == ';') text = Trim(text.substr(0, text.size() - 1));
+    sql.text = text;
+    std::string w = Words(text);
+    if (w == "BEGIN" || w == "BEGIN TRANSACTION" || w == "BEGIN TRAN" || w == "BEGIN WORK")
+        sql.kind = TDbSql::Begin;
+    else if (w == "COMMIT" || w == "COMMIT WORK" || w == "COMMIT TRANSACTION" || w == "COMMIT TRAN" || w == "END")
+        sql.kind = TDbSql::Commit;
+    else if (w == "ROLLBACK" || w == "ROLLBACK WORK" || w == "ROLLBACK TRANSACTION" || w == "ROLLBACK TRAN")
+        sql.kind = TDbSql::Rollback;
+    else if (StartsWith(w, "SET OPTION ") || StartsWith(w, "SET TEMPORARY OPTION "))
+        sql.kind = TDbSql::NoOp;
+    else if (StartsWith(w, "DELETE ALL FROM ")) {
+        size_t at = Upper(text).find("ALL");
+        sql.text = text.substr(0, at) + text.substr(at + 4);
+    } else if (StartsWith(w, "CREATE TABLE ") || StartsWith(w, "CREATE GLOBAL TEMPORARY TABLE ")) {
+        sql.kind = TDbSql::Ddl;
+        sql.text = AddLengthChecks(text);
+    } else if (StartsWith(w, "CREATE ") || StartsWith(w, "DROP ") || StartsWith(w, "ALTER ")) {
+        sql.kind = TDbSql::Ddl;
+    }
+    return sql;
+}
+
+std::vector<std::string> TDbDialect::SelectList(const std::string &text)
+{
+    size_t select = FindTop(text, "SELECT");
+    if (select == std::string::npos) return {};
+    size_t from = FindTop(text, "FROM", select + 6);
+    std::string list = text.substr(select + 6, from == std::string::npos ? std::string::npos : from - select - 6);
+    std::string w = Words(list);
+    if (StartsWith(w, "DISTINCT ")) list = Trim(list).substr(8);
+    else if (StartsWith(w, "ALL ")) list = Trim(list).substr(3);
+    auto items = SplitTop(list);
+    for (auto &item : items) {
+        // Drop "AS alias" (or a bare trailing alias after a closing bracket or quote).
+        size_t as = FindTop(item, "AS");
+        if (as != std::string::npos) item = Trim(item.substr(0, as));
+    }
+    return items;
+}
+
+std::vector<std::string> TDbDialect::FromTables(const std::string &text)
+{
+    size_t from = FindTop(text, "FROM");
+    if (from == std::string::npos) return {};
+    size_t end = text.size();
+    for (const char *kw : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "LIMIT", "FOR"}) {
+        size_t at = FindTop(text, kw, from + 4);
+        if (at != std::string::npos) end = std::min(end, at);
+    }
+    std::string list = text.substr(from + 4, end - from - 4);
+    std::vector<std::string> tables;
+    for (auto &part : SplitTop(list)) {
+        // "a JOIN b ON ..." pieces: take the first word of each piece between JOINs.
+        std::string rest = part;
+        while (!rest.empty()) {
+            std::string name = Trim(rest);
+            size_t blank = name.find_first_of(" \t\r\n");
+            tables.push_back(Unquote(blank == std::string::npos ? name : name.substr(0, blank)));
+            size_t join = FindTop(rest, "JOIN");
+            if (join == std::string::npos) break;
+            rest = rest.substr(join + 4);
+        }
+    }
+    return tables;
+}
+
+std::string TDbDialect::AddLengthChecks(const std::string &text)
+{
+    size_t open = text.find('(');
+    size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return text;
+    auto items = SplitTop(text.substr(open + 1, close - open - 1));
+    std::string checks;
+    for (auto &item : items) {
+        std::string w = Words(item);
+        if (w.empty() || StartsWith(w, "CONSTRAINT ") || StartsWith(w, "PRIMARY ") || StartsWith(w, "UNIQUE") ||
+            StartsWith(w, "CHECK") || StartsWith(w, "FOREIGN "))
+            continue;
+        // Column name (maybe quoted), then its type.
+        std::string t = Trim(item);
+        size_t nameEnd;
+        if (t[0] == '"' || t[0] == '[' || t[0] == '`') {
+            char q = t[0] == '[' ? ']' : t[0];
+            nameEnd = t.find(q, 1);
+            if (nameEnd == std::string::npos) continue;
+            ++nameEnd;
+        } else {
+            nameEnd = t.find_first_of(" \t\r\n(");
+            if (nameEnd == std::string::npos) continue;
+        }
+        std::string name = Unquote(t.substr(0, nameEnd));
+        std::string type = Words(t.substr(nameEnd));
+        if (StartsWith(type, "LONG ")) continue;
+        bool binary = StartsWith(type, "BINARY") || StartsWith(type, "VARBINARY");
+        bool text = StartsWith(type, "CHAR") || StartsWith(type, "VARCHAR") || StartsWith(type, "NCHAR") ||
+                    StartsWith(type, "NVARCHAR") || StartsWith(type, "CHARACTER");
+        if (!binary && !text) continue;
+        size_t lp = type.find('(');
+        if (lp == std::string::npos) continue;
+        long n = std::strtol(type.c_str() + lp + 1, nullptr, 10);
+        if (n <= 0) continue;
+        std::string q = Quote(name);
+        checks += ", CONSTRAINT " + Quote(LengthCheckName(name)) + " CHECK (";
+        if (binary)
+            checks += "length(" + q + ") <= " + std::to_string(n) + ")";
+        else
+            checks += "length(" + q + ") <= " + std::to_string(n) + " AND length(CAST(" + q + " AS BLOB)) <= " +
+                      std::to_string(n * TDbTypes::BytesPerChar) + ")";
+    }
+    return text.substr(0, close) + checks + text.substr(close);
+}
+
+} // namespace dblib

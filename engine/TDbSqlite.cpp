@@ -1,0 +1,248 @@
+#include "TDbSqlite.h"
+
+#include "TDbException.h"
+#include "dblib7.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace dblib {
+
+namespace {
+
+int ProgressTrampoline(void *p)
+{
+    auto *hooks = static_cast<TDbSqlite::Hooks *>(p);
+    return hooks->Progress() ? 1 : 0;
+}
+
+int BusyTrampoline(void *p, int attempt)
+{
+    auto *hooks = static_cast<TDbSqlite::Hooks *>(p);
+    return hooks->Busy(attempt) ? 1 : 0;
+}
+
+// The part of a constraint message after "failed: ", e.g. "tblCars.sCarNum".
+std::string AfterColon(const char *msg)
+{
+    const char *p = std::strstr(msg, "failed: ");
+    return p ? std::string(p + 8) : std::string(msg);
+}
+
+bool StartsWith(const char *msg, const char *prefix)
+{
+    return std::strncmp(msg, prefix, std::strlen(prefix)) == 0;
+}
+
+} // namespace
+
+TDbSqlite::~TDbSqlite() { Close(); }
+
+void TDbSqlite::Open(const std::string &path, bool create)
+{
+    Close();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    (void)create; // the file always exists already: the init tool makes it exclusively
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+void TDbSqlite::Close()
+{
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void TDbSqlite::SetHooks(Hooks *hooks)
+{
+    hooks_ = hooks;
+    if (!db_) return;
+    if (hooks) {
+        sqlite3_progress_handler(db_, 2000, ProgressTrampoline, hooks);
+        sqlite3_busy_handler(db_, BusyTrampoline, hooks);
+    } else {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_busy_handler(db_, nullptr, nullptr);
+    }
+}
+
+void TDbSqlite::Exec(std::string_view sql)
+{
+    size_t at = 0;
+    while (at < sql.size()) {
+        size_t tail = 0;
+        auto stmt = Prepare(sql.substr(at), &tail);
+        if (!stmt) break;
+        while (stmt->Step()) {
+        }
+        at += tail;
+    }
+}
+
+std::unique_ptr<TDbSqliteStmt> TDbSqlite::Prepare(std::string_view sql, size_t *tail)
+{
+    if (!db_) throw TDbException(SQLE_NOT_CONNECTED);
+    sqlite3_stmt *stmt = nullptr;
+    const char *end = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), (int)sql.size(), &stmt, &end);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Raise(rc);
+    }
+    if (tail) *tail = end ? (size_t)(end - sql.data()) : sql.size();
+    if (!stmt) return nullptr;
+    return std::make_unique<TDbSqliteStmt>(*this, stmt);
+}
+
+int64_t TDbSqlite::Changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
+int64_t TDbSqlite::LastRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+bool TDbSqlite::AutoCommit() const { return !db_ || sqlite3_get_autocommit(db_) != 0; }
+
+bool TDbSqlite::ColumnDecl(const std::string &table, const std::string &column, std::string &decl,
+                           bool *notNull) const
+{
+    if (!db_) return false;
+    const char *type = nullptr;
+    int nn = 0, pk = 0;
+    if (sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &type, nullptr, &nn, &pk,
+                                      nullptr) != SQLITE_OK)
+        return false;
+    decl = type ? type : "";
+    if (notNull) *notNull = nn != 0;
+    return true;
+}
+
+std::string TDbSqlite::IntegrityCheck()
+{
+    auto stmt = Prepare("PRAGMA integrity_check");
+    std::string result;
+    if (stmt && stmt->Step()) result = std::string(stmt->Column(0).s);
+    return result;
+}
+
+bool TDbSqlite::IsFileFailure(int primaryCode)
+{
+    return primaryCode == SQLITE_IOERR || primaryCode == SQLITE_CORRUPT || primaryCode == SQLITE_NOTADB ||
+           primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_READONLY;
+}
+
+void TDbSqlite::Raise(int rc, const char *context)
+{
+    lastFailure_ = rc & 0xFF;
+    const char *msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (!msg) msg = "";
+    (void)context;
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        throw TDbException(SQLE_PRIMARY_KEY_NOT_UNIQUE, AfterColon(msg));
+    case SQLITE_CONSTRAINT_NOTNULL:
+        throw TDbException(SQLE_COLUMN_CANNOT_BE_NULL, AfterColon(msg));
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        throw TDbException(SQLE_NO_PRIMARY_KEY_VALUE, AfterColon(msg));
+    case SQLITE_CONSTRAINT_CHECK: {
+        // Length limits of text columns are named checks "len_<column>".
+        std::string name = AfterColon(msg);
+        if (name.rfind("len_", 0) == 0) throw TDbException(SQLE_VALUE_TOO_LONG, name.substr(4));
+        throw TDbException(SQLE_CHECK_CONSTRAINT, name);
+    }
+    default:
+        break;
+    }
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw TDbException(SQLE_DATABASE_BUSY);
+    case SQLITE_INTERRUPT:
+        throw TDbException(SQLE_INTERRUPTED);
+    case SQLITE_NOMEM:
+        throw TDbException(SQLE_NO_MEMORY);
+    case SQLITE_TOOBIG:
+        throw TDbException(SQLE_VALUE_TOO_LONG, msg);
+    case SQLITE_CONSTRAINT:
+        throw TDbException(SQLE_CHECK_CONSTRAINT, AfterColon(msg));
+    case SQLITE_MISMATCH:
+        throw TDbException(SQLE_CONVERSION_ERROR, msg);
+    case SQLITE_ERROR:
+        if (StartsWith(msg, "no such table: ")) throw TDbException(SQLE_TABLE_NOT_FOUND, msg + 15);
+        if (StartsWith(msg, "no such column: ")) throw TDbException(SQLE_COLUMN_NOT_FOUND, msg + 16);
+        if (std::strstr(msg, "syntax error") || StartsWith(msg, "incomplete input") ||
+            StartsWith(msg, "unrecognized token"))
+            throw TDbException(SQLE_SYNTAX_ERROR, msg);
+        throw TDbException(SQLE_ERROR, msg);
+    default:
+        throw TDbException(SQLE_ERROR, msg);
+    }
+}
+
+TDbSqliteStmt::~TDbSqliteStmt() { sqlite3_finalize(stmt_); }
+
+bool TDbSqliteStmt::Step()
+{
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    db_.Raise(rc);
+}
+
+void TDbSqliteStmt::Reset() { sqlite3_reset(stmt_); }
+void TDbSqliteStmt::ClearBindings() { sqlite3_clear_bindings(stmt_); }
+int TDbSqliteStmt::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+TDbValue TDbSqliteStmt::Column(int i) const
+{
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return TDbValue::OfInt(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+        return TDbValue::OfReal(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT: {
+        auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
+        return TDbValue::OfText(std::string_view(p ? p : "", (size_t)sqlite3_column_bytes(stmt_, i)));
+    }
+    case SQLITE_BLOB: {
+        auto *p = static_cast<const char *>(sqlite3_column_blob(stmt_, i));
+        return TDbValue::OfBlob(std::string_view(p ? p : "", (size_t)sqlite3_column_bytes(stmt_, i)));
+    }
+    default:
+        return TDbValue::OfNull();
+    }
+}
+
+static std::string Str(const char *p) { return p ? std::string(p) : std::string(); }
+
+std::string TDbSqliteStmt::DeclType(int i) const { return Str(sqlite3_column_decltype(stmt_, i)); }
+std::string TDbSqliteStmt::Name(int i) const { return Str(sqlite3_column_name(stmt_, i)); }
+std::string TDbSqliteStmt::TableName(int i) const { return Str(sqlite3_column_table_name(stmt_, i)); }
+std::string TDbSqliteStmt::OriginName(int i) const { return Str(sqlite3_column_origin_name(stmt_, i)); }
+int TDbSqliteStmt::ParamCount() const { return sqlite3_bind_parameter_count(stmt_); }
+bool TDbSqliteStmt::ReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
+std::string TDbSqliteStmt::Sql() const { return Str(sqlite3_sql(stmt_)); }
+
+void TDbSqliteStmt::Bind(int i, const TDbValue &v)
+{
+    int rc = SQLITE_OK;
+    const char *data = v.s.data() ? v.s.data() : ""; // an empty value is not NULL
+    switch (v.kind) {
+    case TDbValue::Null: rc = sqlite3_bind_null(stmt_, i); break;
+    case TDbValue::Int: rc = sqlite3_bind_int64(stmt_, i, v.i); break;
+    case TDbValue::Real: rc = sqlite3_bind_double(stmt_, i, v.d); break;
+    case TDbValue::Text:
+        rc = sqlite3_bind_text64(stmt_, i, data, v.s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    case TDbValue::Blob:
+        rc = sqlite3_bind_blob64(stmt_, i, data, v.s.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) db_.Raise(rc);
+}
+
+} // namespace dblib
