@@ -5,3 +5,12 @@
 #include <QApplication>
 
 QApplication& TestApp();
+
+#include <QString>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

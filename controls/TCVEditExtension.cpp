@@ -1,0 +1,672 @@
+#include "controls/TCVEditExtension.h"
+
+#include "controls/Helpers.h"
+#include "controls/TCVPickUpCalendar.h"
+#include "controls/TCVPickUpList.h"
+#include "controls/WindowHelpers.h"
+
+#include "core/DateTime.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <qdrawutil.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Shared by every extension: the built-in button pictures and the check-box caret's blink timer.
+int LiveExtensions = 0;
+QList<QPixmap>* ButtonImages = nullptr;
+QTimer* CaretTimer = nullptr;
+QPointer<TCVEditExtension> CaretOwner;
+
+const QList<QPixmap>& Images()
+{
+    if (!ButtonImages) {
+        ButtonImages = new QList<QPixmap>;
+        LoadImageStrip(*ButtonImages, QStringLiteral(":/controls/images/buttons.png"));
+    }
+    return *ButtonImages;
+}
+
+bool MaskAccepts(QChar maskChar, QChar c)
+{
+    if (maskChar == '#')
+        return true;
+    if (maskChar == '9')
+        return c >= '0' && c <= '9';
+    return false;
+}
+
+QChar MaskBlank(QChar maskChar)
+{
+    return maskChar == '#' || maskChar == '9' ? QChar(' ') : maskChar;
+}
+
+QString EmptyMaskText(const QString& mask)
+{
+    QString out;
+    for (QChar m : mask)
+        out += MaskBlank(m);
+    return out;
+}
+
+// The format with every character but the kept ones replaced by "9".
+QString MaskOfFormat(const std::string& format, const QString& keep)
+{
+    QString mask = QString::fromStdString(format);
+    for (QChar& c : mask)
+        if (!keep.contains(c))
+            c = '9';
+    return mask;
+}
+
+bool IsEnter(const QKeyEvent* e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edit)
+{
+    if (!edit)
+        throw std::runtime_error("Неверный родитель");
+    ++LiveExtensions;
+    ActionTimer.setSingleShot(true);
+    ActionTimer.setInterval(ActionDelay);
+    connect(&ActionTimer, &QTimer::timeout, this, &TCVEditExtension::ButtonClick);
+    connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::OnTextChanged);
+    connect(edit, &QLineEdit::textEdited, this, &TCVEditExtension::OnTextEdited);
+    edit->setMouseTracking(true);
+    edit->setCursor(TextCursor);
+    edit->installEventFilter(this);
+    UpdateMargins();
+}
+
+TCVEditExtension::~TCVEditExtension()
+{
+    if (CaretOwner == this)
+        CaretOwner = nullptr;
+    EditBox->removeEventFilter(this);
+    EditBox->setTextMargins(0, 0, 0, 0);
+    EditBox->update();
+    if (--LiveExtensions == 0) {
+        delete ButtonImages;
+        ButtonImages = nullptr;
+        delete CaretTimer;
+        CaretTimer = nullptr;
+    }
+}
+
+void TCVEditExtension::Assign(const TCVEditExtension& other)
+{
+    Btn = other.Btn;
+    ButtonWidth = other.ButtonWidth;
+    Action = other.Action;
+    Options = other.Options;
+    TextCursor = other.TextCursor;
+    ButtonCursor = other.ButtonCursor;
+    ButtonText = other.ButtonText;
+    ButtonBitmap = other.ButtonBitmap;
+    OwnStrings = other.OwnStrings;
+    ExtStrings = other.ExtStrings;
+    for (int i = 0; i < 4; ++i)
+        Margins[i] = other.Margins[i];
+    OnBtnClick = other.OnBtnClick;
+    AfterPickUp = other.AfterPickUp;
+    Mask = other.Mask;
+    SetEnterLimitation(other.Limit);
+    if (Limit == elMask)
+        Mask = other.Mask;
+    EditBox->setCursor(TextCursor);
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetBtnType(TCVEditBtn value)
+{
+    Btn = value;
+    if (Btn != ebBitmap)
+        ButtonBitmap = QPixmap();
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetBtnWidth(int value)
+{
+    ButtonWidth = value;
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetOpts(TCVEditOpts value)
+{
+    Options = value;
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetCursor(Qt::CursorShape value)
+{
+    TextCursor = value;
+    EditBox->setCursor(value);
+}
+
+void TCVEditExtension::SetBtnText(const QString& value)
+{
+    ButtonText = value;
+    EditBox->update();
+}
+
+void TCVEditExtension::SetBtnBitmap(const QPixmap& value)
+{
+    if (Btn == ebBitmap)
+        ButtonBitmap = value;
+    EditBox->update();
+}
+
+void TCVEditExtension::SetMargin(int index, int value)
+{
+    Margins[index] = value;
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetEnterLimitation(TCVEditEnterLimit value)
+{
+    Limit = value;
+    const TFormatSettings& fs = FormatSettings();
+    const QString dateSep(QChar(fs.DateSeparator));
+    const QString timeSep(QChar(fs.TimeSeparator));
+    switch (Limit) {
+    case elDateMask: Mask = MaskOfFormat(fs.ShortDateFormat, dateSep); break;
+    case elTimeMask: Mask = MaskOfFormat(fs.LongTimeFormat, timeSep); break;
+    case elDateTimeMask:
+        Mask = MaskOfFormat(fs.ShortDateFormat + " " + fs.LongTimeFormat, dateSep + timeSep + " ");
+        break;
+    default: break;
+    }
+    if (IsMaskKind())
+        EditBox->clear();
+    if (Limit == elCheckBox)
+        SetChecked(TextIsTrue(EditBox->text().toStdString()));
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetEnterMask(const QString& value)
+{
+    if (Limit == elDateMask || Limit == elTimeMask || Limit == elDateTimeMask)
+        return;
+    Mask = value;
+    if (Limit == elMask)
+        EditBox->clear();
+}
+
+bool TCVEditExtension::IsChecked() const
+{
+    return Limit == elCheckBox && TextIsTrue(EditBox->text().toStdString());
+}
+
+void TCVEditExtension::SetChecked(bool value)
+{
+    EditBox->setText(value ? QStringLiteral("1") : QStringLiteral("0"));
+    EditBox->update();
+}
+
+QString TCVEditExtension::ConformToMask(const QString& text, const QString& mask)
+{
+    QString out;
+    for (int i = 0; i < mask.size(); ++i) {
+        if (i < text.size() && MaskAccepts(mask[i], text[i]))
+            out += text[i];
+        else
+            out += MaskBlank(mask[i]);
+    }
+    return out == EmptyMaskText(mask) ? QString() : out;
+}
+
+void TCVEditExtension::SetText(const QString& text)
+{
+    EditBox->setText(IsMaskKind() ? ConformToMask(text, Mask) : text);
+}
+
+// Text set from outside or pasted: a masked edit keeps only what its mask allows.
+void TCVEditExtension::OnTextChanged(const QString& text)
+{
+    if (Conforming || !IsMaskKind())
+        return;
+    const QString conformed = ConformToMask(text, Mask);
+    if (conformed == text)
+        return;
+    Conforming = true;
+    const int pos = EditBox->cursorPosition();
+    EditBox->setText(conformed);
+    EditBox->setCursorPosition(qMin(pos, int(conformed.size())));
+    Conforming = false;
+}
+
+void TCVEditExtension::OnTextEdited(const QString& text)
+{
+    if (HasOpt(eoBtnActionOnChange) && !text.isEmpty())
+        ActionTimer.start();
+}
+
+bool TCVEditExtension::ButtonVisible() const
+{
+    if (Btn == ebNone)
+        return false;
+    return !HasOpt(eoAutoHideBtn) || EditBox->hasFocus();
+}
+
+QRect TCVEditExtension::ButtonRect() const
+{
+    const int frame = EditBox->hasFrame() ? EditBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, EditBox) : 0;
+    const QRect inner = EditBox->rect().adjusted(frame, frame, -frame, -frame);
+    return QRect(inner.right() - ButtonWidth + 1, inner.top(), ButtonWidth, inner.height());
+}
+
+void TCVEditExtension::UpdateMargins()
+{
+    int right = ButtonVisible() ? ButtonWidth : 0;
+    if (Limit == elCheckBox)
+        right = EditBox->width() - 1;
+    EditBox->setTextMargins(Margins[0], 0, right + Margins[1], 0);
+    EditBox->update();
+}
+
+bool TCVEditExtension::PassOn(QEvent* event)
+{
+    static_cast<QObject*>(EditBox)->event(event);
+    return true;
+}
+
+bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != EditBox)
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint:
+        if (ButtonVisible() || Limit == elCheckBox) {
+            PassOn(event);
+            Paint();
+            return true;
+        }
+        return false;
+    case QEvent::ShortcutOverride: {
+        // Keys this extension acts on must reach it rather than a window shortcut.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (IsEnter(k) || k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            return false;
+        if (KeyDown(k) || KeyPress(k))
+            return true;
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        ActionTimer.stop();
+        return MouseEvent(static_cast<QMouseEvent*>(event));
+    case QEvent::Leave:
+        if (Hot) {
+            Hot = false;
+            EditBox->update();
+        }
+        return false;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        PassOn(event);
+        FocusChanged(event->type() == QEvent::FocusIn);
+        return true;
+    case QEvent::Resize:
+        UpdateMargins();
+        return false;
+    case QEvent::Move:
+        ActionTimer.stop();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TCVEditExtension::FocusChanged(bool in)
+{
+    ActionTimer.stop();
+    if (AutoSelect() && in)
+        EditBox->selectAll();
+    else
+        EditBox->setCursorPosition(0);
+    UpdateMargins();
+    if (Limit != elCheckBox)
+        return;
+    if (in) {
+        if (!CaretTimer) {
+            CaretTimer = new QTimer;
+            CaretTimer->setInterval(qMax(QApplication::cursorFlashTime() / 2, 100));
+            QObject::connect(CaretTimer, &QTimer::timeout, [] {
+                if (CaretOwner)
+                    CaretOwner->BlinkCaret();
+            });
+        }
+        CaretOwner = this;
+        CaretShown = true;
+        CaretTimer->start();
+    } else if (CaretOwner == this) {
+        CaretOwner = nullptr;
+        CaretShown = false;
+        if (CaretTimer)
+            CaretTimer->stop();
+    }
+    EditBox->update();
+}
+
+void TCVEditExtension::BlinkCaret()
+{
+    CaretShown = !CaretShown;
+    EditBox->update();
+}
+
+bool TCVEditExtension::KeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (IsEnter(event) && (mods & Qt::ControlModifier)) {
+        ButtonClick();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) &&
+        (HasOpt(eoNoKeyBoard) || Limit == elCheckBox))
+        return true;
+    if (HasOpt(eoNavEnter) && IsEnter(event) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        ActionTimer.stop();
+        Navigate(!(mods & Qt::ShiftModifier));
+        return true;
+    }
+    if (HasOpt(eoNavArrows) && mods == Qt::NoModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        Navigate(event->key() == Qt::Key_Down);
+        return true;
+    }
+    if (IsMaskKind() && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete))
+        return MaskKeyPress(event);
+    return false;
+}
+
+bool TCVEditExtension::KeyPress(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (HasOpt(eoNoKeyBoard)) {
+        if (event->key() == Qt::Key_Escape || IsEnter(event))
+            return false;
+        if (event->matches(QKeySequence::Copy))
+            return false;
+        const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                                event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
+                                event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        return !navigation;
+    }
+    if (Limit == elCheckBox) {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            SetChecked(!IsChecked());
+            EditBox->setModified(true);
+            return true;
+        }
+        return !text.isEmpty() || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut);
+    }
+    // Keys with Ctrl or Alt are commands (paste, cut, undo...), not characters.
+    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    if (Limit >= elInt && Limit <= elUFloat) {
+        if (text[0].unicode() < 32)
+            return false;
+        return !NumberKeyPress(text);
+    }
+    if (IsMaskKind() && text[0].unicode() >= 32)
+        return MaskKeyPress(event);
+    return false;
+}
+
+// Whether a typed character may go into a number of this kind at the caret.
+bool TCVEditExtension::NumberKeyPress(const QString& ch) const
+{
+    const QString text = EditBox->text();
+    const int pos = EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition();
+    const bool hasMinus = text.contains('-');
+    const QChar c = ch[0];
+    const QChar decimal(FormatSettings().DecimalSeparator);
+    if (c == '-')
+        return (Limit == elInt || Limit == elFloat) && !hasMinus && pos == 0;
+    if (hasMinus && pos == 0 && text.startsWith('-'))
+        return false;
+    if (c >= '0' && c <= '9')
+        return true;
+    if (c == decimal)
+        return (Limit == elFloat || Limit == elUFloat) && !text.contains(decimal);
+    return false;
+}
+
+bool TCVEditExtension::MaskKeyPress(QKeyEvent* event)
+{
+    const QString mask = Mask;
+    QString text = EditBox->text();
+    if (text.isEmpty())
+        text = EmptyMaskText(mask);
+    int s = EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition();
+    int e = EditBox->hasSelectedText() ? s + int(EditBox->selectedText().size()) : s;
+    int caret = s;
+    const int key = event->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        if (key == Qt::Key_Backspace && s == e)
+            s = qMax(s - 1, 0);
+        if (s == e)
+            e = s + 1;
+        for (int i = s; i < e && i < text.size() && i < mask.size(); ++i)
+            text[i] = MaskBlank(mask[i]);
+        caret = s;
+    } else {
+        const QChar c = event->text()[0];
+        if (s >= mask.size() || !MaskAccepts(mask[s], c))
+            return true;
+        if (s < text.size())
+            text[s] = c;
+        else
+            text += c;
+        int next = s + 1;
+        while (next < mask.size() && mask[next] != '#' && mask[next] != '9')
+            ++next;
+        caret = qMin(next, int(mask.size()));
+    }
+    text = ConformToMask(text, mask);
+    if (text != EditBox->text()) {
+        Conforming = true;
+        EditBox->setText(text);
+        Conforming = false;
+        EditBox->setModified(true);
+        if (HasOpt(eoBtnActionOnChange) && !text.isEmpty())
+            ActionTimer.start();
+    }
+    EditBox->setCursorPosition(qMin(caret, int(text.size())));
+    return true;
+}
+
+bool TCVEditExtension::MouseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool overButton = ButtonVisible() && ButtonRect().contains(pos);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        if (overButton != Hot) {
+            Hot = overButton;
+            EditBox->setCursor(Hot ? ButtonCursor : TextCursor);
+            if (HasOpt(eoFlatBtn))
+                EditBox->update();
+        }
+        return Pressed;  // while the button is held the selection stays as it is
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->button() == Qt::RightButton && Limit == elCheckBox)
+            return true;
+        if (event->button() == Qt::LeftButton && overButton) {
+            if (!EditBox->hasFocus())
+                EditBox->setFocus(Qt::MouseFocusReason);
+            Pressed = true;
+            EditBox->update();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (event->button() != Qt::LeftButton)
+            return Limit == elCheckBox;
+        if (Pressed) {
+            Pressed = false;
+            EditBox->update();
+            if (overButton)
+                ButtonClick();
+            return true;
+        }
+        if (Limit == elCheckBox && !HasOpt(eoNoKeyBoard) && !overButton) {
+            SetChecked(!IsChecked());
+            EditBox->setModified(true);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TCVEditExtension::Paint()
+{
+    QPainter p(EditBox);
+    if (Limit == elCheckBox) {
+        QRect area = EditBox->rect().adjusted(2, 2, -2, -2);
+        if (ButtonVisible())
+            area.setRight(ButtonRect().left() - 1);
+        if (IsChecked())
+            DrawCheckMark(p, area, EditBox->palette().color(QPalette::Text));
+        if (CaretShown && EditBox->hasFocus()) {
+            QStyleOptionFocusRect option;
+            option.initFrom(EditBox);
+            option.rect = area.adjusted(1, 1, -1, -1);
+            option.backgroundColor = Color();
+            EditBox->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, EditBox);
+        }
+    }
+    if (ButtonVisible())
+        PaintButton(p);
+}
+
+void TCVEditExtension::PaintButton(QPainter& p)
+{
+    const QRect r = ButtonRect();
+    const QPalette& pal = EditBox->palette();
+    p.fillRect(r, pal.button());
+    if (Pressed)
+        qDrawShadePanel(&p, r, pal, true, 1);
+    else if (!HasOpt(eoFlatBtn))
+        qDrawWinButton(&p, r, pal, false);
+    else if (Hot)
+        qDrawShadePanel(&p, r, pal, false, 1);
+    const int shift = Pressed ? 1 : 0;
+    if (Btn >= ebDoProc && Btn <= ebTime) {
+        const QList<QPixmap>& images = Images();
+        const int index = Btn - ebDoProc;
+        if (index < images.size()) {
+            const QPixmap& image = images[index];
+            p.drawPixmap(r.x() + (r.width() - image.width()) / 2 + shift,
+                         r.y() + (r.height() - image.height()) / 2 + shift, image);
+        }
+    } else if (Btn == ebBitmap && !ButtonBitmap.isNull()) {
+        p.drawPixmap(r.x() + (r.width() - ButtonBitmap.width()) / 2, r.y() + (r.height() - ButtonBitmap.height()) / 2,
+                     ButtonBitmap);
+    } else if (Btn == ebText) {
+        p.setFont(EditBox->font());
+        p.setPen(pal.color(QPalette::ButtonText));
+        p.drawText(r.translated(shift, shift), Qt::AlignCenter | Qt::TextSingleLine, ButtonText);
+    }
+}
+
+void TCVEditExtension::ButtonClick()
+{
+    if (InClick)
+        return;
+    InClick = true;
+    ActionTimer.stop();
+    bool picked = false;
+    switch (Action) {
+    case baPickUpStringList: picked = PickUpList(); break;
+    case baPickUpCalendar: picked = PickUpCalendar(); break;
+    case baSetCurTime: SetText(QString::fromStdString(TimeToStr(Now()))); break;
+    case baNone: break;
+    }
+    if (picked) {
+        EditBox->setModified(true);
+        DoAfterPickUp();
+    }
+    if (OnBtnClick)
+        OnBtnClick(this);
+    InClick = false;
+}
+
+void TCVEditExtension::DoAfterPickUp()
+{
+    if (AfterPickUp)
+        AfterPickUp(EditBox);
+}
+
+bool TCVEditExtension::PickUpList()
+{
+    TCVPickUpList list;
+    list.setFont(Font());
+    QString text = EditBox->text();
+    const QStringList& items = HasOpt(eoExtStrings) ? ExtStrings : OwnStrings;
+    if (!list.PickUp(EditBox, nullptr, text, &items))
+        return false;
+    SetText(text);
+    return true;
+}
+
+bool TCVEditExtension::PickUpCalendar()
+{
+    TDateTime date = 0;
+    if (!TryStrToDate(EditBox->text().toStdString(), date))
+        date = Date();
+    TCVPickUpCalendar calendar;
+    if (!calendar.PickUp(EditBox, nullptr, date))
+        return false;
+    SetText(QString::fromStdString(DateToStr(date)));
+    return true;
+}
+
+// Moves the focus to the next or previous control of the window, as Tab and Shift+Tab do.
+void TCVEditExtension::Navigate(bool forward)
+{
+    QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                  forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QCoreApplication::sendEvent(EditBox, &tab);
+}
+
+void TCVEditExtension::SetPasswordChar(bool password)
+{
+    EditBox->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+QFont TCVEditExtension::Font() const
+{
+    return EditBox->font();
+}
+
+QColor TCVEditExtension::Color() const
+{
+    return EditBox->palette().color(QPalette::Base);
+}
