@@ -110,6 +110,10 @@ std::string TDbDate::TimestampText(const TDbDateTime &v) { return DateText(v) + 
 std::string TDbDate::Canonical(const TDbDateTime &v)
 {
     if (!v.hasDate) return TimeText(v);
+    // The program's time values carry the zero date 1899-12-30: they are times of day.
+    bool zeroDate = v.year == 1899 && v.month == 12 && v.day == 30;
+    bool midnight = v.hour == 0 && v.minute == 0 && v.second == 0 && v.micro == 0;
+    if (zeroDate && !midnight) return TimeText(v);
     if (v.hour == 0 && v.minute == 0 && v.second == 0 && v.micro == 0) return DateText(v);
     return TimestampText(v);
 }

@@ -89,6 +89,24 @@ size_t FindTop(const std::string &s, const std::string &upperWord, size_t from =
     return std::string::npos;
 }
 
+// True when position pos lies outside quotes and brackets.
+bool AtTop(const std::string &s, size_t pos)
+{
+    int depth = 0;
+    char quote = 0;
+    for (size_t k = 0; k < pos && k < s.size(); ++k) {
+        char c = s[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`' || c == '[') quote = c == '[' ? ']' : c;
+        else if (c == '(') ++depth;
+        else if (c == ')') --depth;
+    }
+    return depth == 0 && !quote;
+}
+
 std::string Unquote(std::string name)
 {
     if (name.size() >= 2 && (name[0] == '"' || name[0] == '[' || name[0] == '`')) name = name.substr(1, name.size() - 2);
@@ -145,9 +163,22 @@ std::vector<std::string> TDbDialect::SelectList(const std::string &text)
     else if (StartsWith(w, "ALL ")) list = Trim(list).substr(3);
     auto items = SplitTop(list);
     for (auto &item : items) {
-        // Drop "AS alias" (or a bare trailing alias after a closing bracket or quote).
+        // Drop "AS alias", or a bare alias after a complete expression ("sum(n) total").
         size_t as = FindTop(item, "AS");
-        if (as != std::string::npos) item = Trim(item.substr(0, as));
+        if (as != std::string::npos) {
+            item = Trim(item.substr(0, as));
+            continue;
+        }
+        size_t blank = item.find_last_of(" \t\r\n");
+        if (blank == std::string::npos || !AtTop(item, blank)) continue;
+        std::string alias = item.substr(blank + 1), head = Trim(item.substr(0, blank));
+        std::string ua = Upper(alias);
+        char last = head.empty() ? ' ' : head.back();
+        bool word = !alias.empty() && (std::isalpha((unsigned char)alias[0]) || alias[0] == '_' || alias[0] == '"');
+        for (char ch : alias)
+            if (!(std::isalnum((unsigned char)ch) || ch == '_' || ch == '"' || (unsigned char)ch >= 0x80)) word = false;
+        bool complete = last == ')' || last == '\'' || last == '"' || std::isalnum((unsigned char)last) || last == '_';
+        if (word && complete && ua != "END" && ua != "NULL" && ua != "DESC" && ua != "ASC") item = head;
     }
     return items;
 }

@@ -1,0 +1,174 @@
+// Connecting, logging in, named connections and chained transactions.
+#include "EngineFixture.h"
+
+#include <filesystem>
+
+TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword)
+{
+    EXPECT_EQ(db_version_check(7), 1u);
+    EXPECT_EQ(db_version_check(8), 0u);
+    Client c;
+    EXPECT_EQ(std::string(c.ca.sqlcaid, 5), "SQLCA");
+    EXPECT_EQ(c.ca.sqlcabc, 136);
+    Connect(c);
+    EXPECT_EQ(Column(c, "SELECT user_name FROM sys_user WHERE user_id = 1"), std::vector<std::string>{"DBA"});
+    EXPECT_EQ(Column(c, "select case_sensitivity || blank_padding from sysinfo"), std::vector<std::string>{"NN"});
+    EXPECT_EQ(Column(c, "SELECT dummy_col FROM DUMMY"), std::vector<std::string>{"0"});
+    dbpp_disconnect(&c.ca, "main");
+    EXPECT_EQ(c.ca.sqlcode, 0);
+}
+
+TEST_F(EngineTest, RefusesWrongUserOrPasswordInRussian)
+{
+    for (std::string s : {ConnectString("a", "sql"), ConnectString("a", ""),
+                          "uid=NOBODY;pwd=SQL;dbf=" + file_, "uid=SYS;pwd=;dbf=" + file_}) {
+        Client c;
+        EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 0u) << s;
+        EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_LOGON);
+        EXPECT_EQ(c.Error(), "-103: Неверное имя пользователя или пароль");
+    }
+}
+
+TEST_F(EngineTest, MissingFileIsAnErrorAndIsNotCreated)
+{
+    Client c;
+    std::string missing = dir_ + "/none.data";
+    EXPECT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + missing).c_str()), 0u);
+    EXPECT_EQ(c.Error(), "-83: Файл базы данных не найден: " + missing);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(db_string_connect(&c.ca, "uid=DBA;pwd=SQL"), 0u);
+    EXPECT_EQ(c.Error(), "-83: Файл базы данных не найден: не указан");
+}
+
+TEST_F(EngineTest, InitToolRefusesAnExistingFileAndTakesThePasswordSetting)
+{
+    EXPECT_EQ(InitDb(file_), 1);
+    std::string other = dir_ + "/other.data";
+    ASSERT_EQ(InitDb(other, "Секрет1"), 0);
+    Client c;
+    EXPECT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + other).c_str()), 0u);
+    EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_LOGON);
+    // Keywords in any case and long forms; the last repeat wins.
+    std::string s = "UserID=nobody;UID=dba;Password=x;PWD=Секрет1;DatabaseFile=" + other + ";ConnectionName=x";
+    EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 1u) << c.Error();
+    // The password is kept only as a salted slow hash.
+    auto hash = Column(c, "SELECT password FROM sys_user WHERE user_name = 'DBA'");
+    ASSERT_EQ(hash.size(), 1u);
+    EXPECT_EQ(hash[0].rfind("$argon2id$", 0), 0u);
+}
+
+TEST_F(EngineTest, NamedConnectionsSwitchAndTransactionsAreChained)
+{
+    Client c;
+    Connect(c, "a");
+    Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(10))");
+    Connect(c, "b"); // b is current now
+    dbpp_setconnect(&c.ca, "a");
+    ASSERT_OK(c);
+    Exec(c, "INSERT INTO t (s) VALUES ('one')");
+    EXPECT_EQ(SQLCOUNT(&c.ca), 1);
+    dbpp_setconnect(&c.ca, "b");
+    EXPECT_TRUE(Column(c, "SELECT s FROM t").empty()); // uncommitted work of a is invisible
+    dbpp_setconnect(&c.ca, "a");
+    EXPECT_EQ(Column(c, "SELECT s FROM t"), std::vector<std::string>{"one"});
+    dbpp_rollback(&c.ca, 0);
+    ASSERT_OK(c);
+    EXPECT_TRUE(Column(c, "SELECT s FROM t").empty()); // gone after rollback
+    Exec(c, "INSERT INTO t (s) VALUES ('two')");
+    dbpp_commit(&c.ca, 0);
+    ASSERT_OK(c);
+    dbpp_setconnect(&c.ca, "b");
+    EXPECT_EQ(Column(c, "SELECT s FROM t"), std::vector<std::string>{"two"});
+
+    // The gateway's explicit begin: prepared and executed.
+    db_stmt_no no = 0;
+    dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, "BEGIN TRANSACTION", nullptr, nullptr, 2, 0);
+    ASSERT_OK(c);
+    EXPECT_NE(no, 0);
+    dbpp_execute_into(&c.ca, nullptr, "esqlgate", &no, nullptr, nullptr);
+    ASSERT_OK(c);
+    Exec(c, "DELETE ALL FROM t");
+    dbpp_rollback(&c.ca, 0);
+    EXPECT_EQ(Column(c, "SELECT s FROM t"), std::vector<std::string>{"two"});
+    Exec(c, "SET OPTION ANSI_UPDATE_CONSTRAINTS = 'OFF'");
+
+    dbpp_setconnect(&c.ca, "c");
+    EXPECT_EQ(c.Error(), "-108: Соединение не найдено: c");
+    dbpp_disconnect(&c.ca, "a");
+    EXPECT_EQ(c.ca.sqlcode, 0);
+    dbpp_setconnect(&c.ca, "a");
+    EXPECT_EQ(c.ca.sqlcode, SQLE_CONNECTION_NOT_FOUND);
+}
+
+TEST_F(EngineTest, EntryPointsReportBadArgumentsInsteadOfCrashing)
+{
+    Client c;
+    dbpp_execute_imm(&c.ca, "SELECT 1", 1);
+    EXPECT_EQ(c.Error(), "-101: Нет соединения с базой данных");
+    Connect(c);
+    dbpp_execute_imm(&c.ca, nullptr, 1);
+    EXPECT_EQ(c.Error(), "-188: Неверный аргумент: текст оператора");
+    dbpp_fetch(&c.ca, "nosuch", CUR_RELATIVE, 1, nullptr, 0, 0);
+    EXPECT_EQ(c.Error(), "-170: Курсор не объявлен: nosuch");
+    db_stmt_no no = 77;
+    dbpp_execute_into(&c.ca, nullptr, "esqlgate", &no, nullptr, nullptr);
+    EXPECT_EQ(c.Error(), "-130: Оператор не подготовлен");
+    dbpp_execute_into(&c.ca, nullptr, "esqlgate", nullptr, nullptr, nullptr);
+    EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_STATEMENT);
+    dbpp_execute_imm(&c.ca, "SELEKT 1", 1);
+    EXPECT_EQ(c.Error(), "-131: Синтаксическая ошибка в операторе SQL: near \"SELEKT\": syntax error");
+    dbpp_execute_imm(&c.ca, "SELECT * FROM nosuch", 1);
+    EXPECT_EQ(c.Error(), "-141: Таблица не найдена: nosuch");
+    EXPECT_EQ(fill_sqlda(nullptr), nullptr);
+    free_sqlda(nullptr);
+    free_filled_sqlda(nullptr);
+    dbpp_fetch(nullptr, "x", 1, 1, nullptr, 0, 0);
+    EXPECT_EQ(db_cancel_request(&c.ca), 0u); // nothing runs
+    char small[8];
+    dbpp_execute_imm(&c.ca, "SELECT * FROM nosuch", 1);
+    sqlerror_message(&c.ca, small, sizeof small);
+    EXPECT_EQ(std::string(small), "Таб"); // cut on a character boundary
+}
+
+TEST_F(EngineTest, ConstraintViolationsHaveRussianMessages)
+{
+    Client c;
+    Connect(c);
+    Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(5) NOT NULL, n INTEGER CHECK (n > 0), "
+            "b BINARY(2), p INTEGER REFERENCES t (id))");
+    Exec(c, "INSERT INTO t (id, s, n) VALUES (1, 'абвгд', 1)");
+    struct Case {
+        const char *sql;
+        const char *error;
+    } cases[] = {
+        {"INSERT INTO t (id, s) VALUES (1, 'x')", "-193: Повторяющееся значение ключа: t.id"},
+        {"INSERT INTO t (id) VALUES (2)", "-195: Столбец не может быть пустым (NULL): t.s"},
+        {"INSERT INTO t (id, s, n) VALUES (2, 'x', 0)", "-209: Нарушено ограничение CHECK: n > 0"},
+        {"INSERT INTO t (id, s) VALUES (2, 'абвгде')", "-638: Значение слишком длинное для столбца s"},
+        {"INSERT INTO t (id, s, b) VALUES (2, 'x', x'010203')", "-638: Значение слишком длинное для столбца b"},
+        {"INSERT INTO t (id, s, p) VALUES (2, 'x', 9)", "-194: Нет строки, на которую ссылается внешний ключ: FOREIGN KEY constraint failed"},
+    };
+    for (auto &k : cases) {
+        dbpp_execute_imm(&c.ca, k.sql, 1);
+        EXPECT_EQ(c.Error(), k.error) << k.sql;
+    }
+    // The connection stays usable.
+    Exec(c, "INSERT INTO t (id, s) VALUES (2, 'ok')");
+    dbpp_commit(&c.ca, 0);
+    EXPECT_EQ(Column(c, "SELECT s FROM t ORDER BY id"), (std::vector<std::string>{"абвгд", "ok"}));
+}
+
+TEST_F(EngineTest, VanishedFileDropsTheConnection)
+{
+    static int dropped = 0;
+    dropped = 0;
+    Client c;
+    Connect(c);
+    db_register_a_callback(&c.ca, DB_CALLBACK_CONN_DROPPED, [](sqlca *) { ++dropped; return 0; });
+    std::filesystem::remove(file_);
+    dbpp_execute_imm(&c.ca, "SELECT 1", 1);
+    EXPECT_EQ(c.Error(), "-308: Соединение с базой данных разорвано");
+    dbpp_commit(&c.ca, 0);
+    EXPECT_EQ(c.ca.sqlcode, SQLE_CONNECTION_TERMINATED);
+    EXPECT_EQ(dropped, 1);
+}
