@@ -92,6 +92,7 @@ TCVWorkWindow::TCVWorkWindow(QWidget* parent)
     connect(Cancel, &QPushButton::clicked, this, &TCVWorkWindow::CancelClicked);
 
     ShowTimer.setSingleShot(true);
+    ShowTimer.setTimerType(Qt::PreciseTimer);
     connect(&ShowTimer, &QTimer::timeout, this, &TCVWorkWindow::ShowNow);
     AnimationTimer.setInterval(AnimationInterval);
     connect(&AnimationTimer, &QTimer::timeout, this, &TCVWorkWindow::NextFrame);

@@ -91,7 +91,7 @@ TEST_F(TCVWorkTest, ARequestLastingLongerThanTheDelayAppearsAfterIt)
         if (shownAt < 0 && Window()->isVisible())
             shownAt = t;
     });
-    EXPECT_GE(shownAt, 950);
+    EXPECT_GE(shownAt, 990);
     EXPECT_LT(shownAt, 1300);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The extension of a grid's in-place editor: an auto-hiding flat button, a left margin of 2 and a
+// top margin of 2, and a notice to the grid after each button action.
+
+#include "controls/TCVEditExtension.h"
+
+class TCVGridEditExtension : public TCVEditExtension {
+    Q_OBJECT
+public:
+    explicit TCVGridEditExtension(QLineEdit* edit);
+
+    void ButtonClick() override;
+
+signals:
+    // The button's action has run; the grid takes the editor's new value.
+    void ButtonActionDone();
+};
