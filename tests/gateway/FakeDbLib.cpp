@@ -5,7 +5,8 @@
 //   check <path> <n>       db_version_check(n)
 //   <entry point> <args>   the working kind's calls
 // The working kind answers db_string_connect with error -103 when the string holds
-// "pwd=bad", and dbpp_execute_imm("callbacks") calls the registered handlers once each.
+// "pwd=bad", dbpp_execute_imm("callbacks") calls the registered handlers once each, and its
+// statements record their numbers and the first parameter they were run with.
 #include "dblib7.h"
 
 #include <cstdio>
@@ -114,6 +115,40 @@ __attribute__((visibility("default"))) void dbpp_execute_imm(struct sqlca *ca, c
         reinterpret_cast<db_message_callback>(reinterpret_cast<void (*)()>(
             handlers[DB_CALLBACK_MESSAGE]))(ca, MESSAGE_TYPE_ACTION, 42, 5, text);
     }
+}
+
+__attribute__((visibility("default"))) void dbpp_prepare_describe(
+    struct sqlca *ca, const char *, const char *module, db_stmt_no *stmt_no, const char *sql,
+    struct sqlda *, struct sqlda *, unsigned int kind, unsigned int flags) {
+    static db_stmt_no last = 0;
+    *stmt_no = ++last;
+    Log("prepare " + Num(*stmt_no) + " " + module + " " + Num(kind) + " " + Num(flags) + " " + sql);
+    ca->sqlcode = 0;
+}
+
+__attribute__((visibility("default"))) void dbpp_execute_into(struct sqlca *ca, const char *,
+                                                              const char *, db_stmt_no *stmt_no,
+                                                              struct sqlda *params, struct sqlda *) {
+    std::string line = "execute " + Num(*stmt_no);
+    if (params) {
+        const sqlvar &v = params->sqlvar[0];
+        line += " type " + Num(v.sqltype) + " len " + Num(v.sqllen) + " ";
+        if ((v.sqltype & DT_TYPES) == DT_BINARY) {
+            int16_t n = 0;
+            std::memcpy(&n, v.sqldata, sizeof n);
+            line += Num(n) + ":" + std::string(static_cast<const char *>(v.sqldata) + 2, n);
+        } else {
+            line += static_cast<const char *>(v.sqldata);
+        }
+    }
+    Log(line);
+    ca->sqlcode = 0;
+}
+
+__attribute__((visibility("default"))) void dbpp_dropstmt(struct sqlca *ca, const char *,
+                                                          const char *, db_stmt_no *stmt_no) {
+    Log("drop " + Num(*stmt_no));
+    ca->sqlcode = 0;
 }
 #endif
 

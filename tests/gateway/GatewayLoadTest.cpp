@@ -262,3 +262,93 @@ TEST_F(GatewayLoad, ArgumentsWithoutContext) {
     EXPECT_EQ(Gate.connect(1, &none, "cn", "", nullptr, nullptr), -3);
     EXPECT_EQ(none, nullptr);
 }
+
+namespace {
+
+// Gives the text of the user data in pieces as large as allowed.
+int32_t WriteText(void *userData, int32_t offset, void *buffer, int32_t maxLength, int32_t,
+                  void *) {
+    const std::string &text = *static_cast<const std::string *>(userData);
+    const int32_t n = std::min<int32_t>(maxLength, static_cast<int32_t>(text.size()) - offset);
+    std::memcpy(buffer, text.data() + offset, static_cast<size_t>(n));
+    return n;
+}
+
+int32_t WriteNothing(void *, int32_t, void *, int32_t, int32_t, void *) { return 0; }
+int32_t WriteStop(void *, int32_t, void *, int32_t, int32_t, void *) { return -1; }
+
+// The statements one piece costs: the piece buffer variable made and set from the static
+// descriptor (statements first and first + 1), appended, and dropped (first + 2).
+std::vector<std::string> PieceSteps(int first, const std::string &var, bool binary,
+                                    const std::string &executed) {
+    const std::string n0 = std::to_string(first), n1 = std::to_string(first + 1),
+                      n2 = std::to_string(first + 2);
+    return {"prepare " + n0 + " esqlgate 2 0 CREATE VARIABLE sUniBuf " +
+                (binary ? "LONG BINARY" : "LONG VARCHAR"),
+            "execute " + n0,
+            "drop " + n0,
+            "prepare " + n1 + " esqlgate 2 0 SET sUniBuf = " + (binary ? ":rcPiece" : ":sBuf"),
+            "execute " + n1 + executed,
+            "drop " + n1,
+            "dbpp_execute_imm SET " + var + " = " + var + " || sUniBuf",
+            "prepare " + n2 + " esqlgate 2 0 DROP VARIABLE sUniBuf",
+            "execute " + n2,
+            "drop " + n2};
+}
+
+std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto &part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+} // namespace
+
+TEST_F(GatewayFakeConnect, ServerVariableBinaryPieces) {
+    ASSERT_EQ(Gate.connect(1, &Ctx, "cn6", "", nullptr, nullptr), 0);
+    TakeLog();
+    std::string value = std::string(3000, 'a') + "bc";
+    ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vBlob", -1, &value, 3002, &WriteText, nullptr), 0);
+    EXPECT_EQ(TakeLog(),
+              Concat({{"dbpp_setconnect cn6", "dbpp_execute_imm CREATE VARIABLE vBlob LONG BINARY",
+                       "dbpp_execute_imm SET vBlob = ''"},
+                      PieceSteps(1, "vBlob", true, " type 524 len 3002 3000:" + std::string(3000, 'a')),
+                      PieceSteps(4, "vBlob", true, " type 524 len 3002 2:bc")}));
+}
+
+TEST_F(GatewayFakeConnect, ServerVariableTextPiecesAndEarlyEnds) {
+    ASSERT_EQ(Gate.connect(1, &Ctx, "cn7", "", nullptr, nullptr), 0);
+    TakeLog();
+    // The total says more is coming than the writer has: its 0 ends with an empty piece.
+    std::string text = "Привет";
+    ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vText", 0, &text, 1000, &WriteText, nullptr), 0);
+    EXPECT_EQ(TakeLog(),
+              Concat({{"dbpp_setconnect cn7", "dbpp_execute_imm CREATE VARIABLE vText LONG VARCHAR",
+                       "dbpp_execute_imm SET vText = ''"},
+                      PieceSteps(1, "vText", false, " type 460 len 11000 " + text),
+                      PieceSteps(4, "vText", false, " type 460 len 11000 ")}));
+
+    ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vNone", -1, &text, 100, &WriteNothing, nullptr), 0);
+    EXPECT_EQ(TakeLog(),
+              Concat({{"dbpp_setconnect cn7", "dbpp_execute_imm CREATE VARIABLE vNone LONG BINARY",
+                       "dbpp_execute_imm SET vNone = ''"},
+                      PieceSteps(7, "vNone", true, " type 524 len 3002 0:")}));
+
+    ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vStop", -1, &text, 100, &WriteStop, nullptr), 0);
+    EXPECT_THAT(TakeLog(), ElementsAre("dbpp_setconnect cn7",
+                                       "dbpp_execute_imm CREATE VARIABLE vStop LONG BINARY",
+                                       "dbpp_execute_imm SET vStop = ''"));
+    ASSERT_EQ(Gate.set(Ctx, SA_SET_DROP, "vStop", 0, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_THAT(TakeLog(), ElementsAre("dbpp_setconnect cn7", "dbpp_execute_imm DROP VARIABLE vStop"));
+    ASSERT_EQ(Gate.set(Ctx, 5, "vStop", 0, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_THAT(TakeLog(), ElementsAre("dbpp_setconnect cn7"));
+}
+
+TEST_F(GatewayFakeConnect, BeginTransactionRunsPreparedStatementAndDropsIt) {
+    ASSERT_EQ(Gate.connect(1, &Ctx, "cn8", "", nullptr, nullptr), 0);
+    TakeLog();
+    ASSERT_EQ(Gate.transact(Ctx, SA_BEGIN), 0);
+    EXPECT_THAT(TakeLog(), ElementsAre("dbpp_setconnect cn8",
+                                       "prepare 1 esqlgate 2 0 BEGIN TRANSACTION", "execute 1",
+                                       "drop 1"));
+}
