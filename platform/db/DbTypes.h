@@ -37,6 +37,9 @@ enum TDataAction { daFail, daAbort, daRetry };
 
 enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
 
+// The kind of change a cached update sends.
+enum TUpdateKind { ukModify, ukInsert, ukDelete };
+
 // Locate options (bits).
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;

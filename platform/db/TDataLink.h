@@ -5,7 +5,8 @@
 // it and overrides the notifications it cares about:
 //   ActiveChanged     the dataset opened or closed (or the link got another source)
 //   DataSetChanged    the records changed; DataSetScrolled and LayoutChanged pass here by default,
-//                     so moving to another record is reported as a dataset change too
+//                     so moving to another record is reported as a dataset change too; by default
+//                     it passes on to RecordChanged with no field
 //   DataSetScrolled   the active record moved; distance = rows the window moved
 //   RecordChanged     a field of the active record (field given) or the record as a whole changed
 //   EditingChanged    the dataset entered or left edit/insert state
@@ -54,7 +55,7 @@ public:
 
 protected:
     virtual void ActiveChanged() {}
-    virtual void DataSetChanged() {}
+    virtual void DataSetChanged() { RecordChanged(nullptr); }
     virtual void DataSetScrolled(int) { DataSetChanged(); }
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void RecordChanged(TField*) {}

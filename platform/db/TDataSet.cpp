@@ -126,13 +126,15 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
         if (CurState == dsEdit || CurState == dsInsert) SetModified(true);
         if (field->OnChange) field->OnChange(*field);
     }
-    if (!ControlsDisabled()) {
+    // Closing reaches the links even while controls are disabled: they must let go of the fields,
+    // which the dataset is about to destroy.
+    bool closing = event == deUpdateState && CurState == dsInactive;
+    if (!ControlsDisabled() || closing) {
         for (TDataSource* source : std::vector<TDataSource*>(DataSources))
             if (std::find(DataSources.begin(), DataSources.end(), source) != DataSources.end())
                 source->DataEvent(event, field, info);
-    } else if ((event == deUpdateState && CurState == dsInactive) || event == deLayoutChange) {
-        EnableEvent = deLayoutChange;
     }
+    if (ControlsDisabled() && (closing || event == deLayoutChange)) EnableEvent = deLayoutChange;
 }
 
 void TDataSet::DisableControls() {
@@ -146,7 +148,9 @@ void TDataSet::DisableControls() {
 void TDataSet::EnableControls() {
     if (DisableCount == 0) return;
     if (--DisableCount > 0) return;
-    if (DisableState != CurState) DataEvent(deUpdateState);
+    // The links compare the state themselves; a dataset closed and reopened meanwhile becomes
+    // active for them again here.
+    DataEvent(deUpdateState);
     if (DisableState != dsInactive && CurState != dsInactive) DataEvent(EnableEvent);
 }
 

@@ -94,8 +94,9 @@ public:
     // <0, 0, >0 by the records' order; 0 when either is empty.
     virtual int CompareBookmarks(const TBookmark& a, const TBookmark& b);
 
-    // Controls: while disabled (calls nest), no notification reaches the data sources; enabling
-    // sends one deDataSetChange (and deUpdateState when the state changed meanwhile).
+    // Controls: while disabled (calls nest), no notification reaches the data sources except that
+    // of closing; enabling sends the state and one deDataSetChange (deLayoutChange when the layout
+    // changed or the dataset was closed meanwhile).
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return DisableCount > 0; }
@@ -110,6 +111,9 @@ public:
     // The number of records and the active one's number when the dataset knows them; -1 otherwise.
     virtual int RecordCount() { return -1; }
     virtual int RecNo() { return -1; }
+    // Whether RecNo and RecordCount give true positions (a scroll bar can show them); otherwise
+    // controls show only start, middle or end.
+    virtual bool IsSequenced() { return false; }
 
     // A stream over a blob or memo field of the active record for reading or writing in pieces;
     // none when the dataset has no streams of its own. Fields themselves read and write the whole

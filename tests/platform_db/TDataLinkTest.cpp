@@ -227,3 +227,85 @@ TEST_F(TDataLinkTest, NewRecordsTakeTheirPlaceInTheWindow) {
 }
 
 } // namespace
+
+#include "db/TFieldDataLink.h"
+
+namespace {
+
+TEST_F(TDataLinkTest, ClosingWhileControlsAreDisabledStillReachesTheLinks) {
+    TDataSource source(&Ds);
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    Ds.Open();
+    link.Log.clear();
+    Ds.DisableControls();
+    Ds.Close();
+    EXPECT_EQ(link.Log, (Names{"inactive"}));
+    Ds.Open();
+    Ds.Next();
+    link.Changes = 0;
+    Ds.EnableControls();
+    EXPECT_EQ(link.Log, (Names{"inactive", "active"}));
+    EXPECT_EQ(link.Changes, 1);
+    EXPECT_EQ(link.Window(), (Names{"r2"}));
+}
+
+// An edit box as a control would build it on a field data link.
+struct TEditBox {
+    TFieldDataLink Link;
+    std::string Text;
+    std::vector<std::string> Log;
+
+    explicit TEditBox(TDataSource& source, const std::string& field) {
+        Link.OnDataChange = [this](TFieldDataLink& l) { Text = l.Field() ? l.Field()->DisplayText() : ""; };
+        Link.OnEditingChange = [this](TFieldDataLink& l) { Log.push_back(l.Editing() ? "editing" : "browsing"); };
+        Link.OnUpdateData = [this](TFieldDataLink& l) { l.Field()->SetText(Text); };
+        Link.SetDataSource(&source);
+        Link.SetFieldName(field);
+    }
+    // The user types.
+    void Type(const std::string& text) {
+        if (!Link.Edit()) return;
+        Text = text;
+        Link.SetModified();
+    }
+};
+
+TEST_F(TDataLinkTest, FieldDataLinkShowsAndWritesOneField) {
+    TDataSource source(&Ds);
+    TEditBox box(source, "sName");
+    EXPECT_EQ(box.Link.Field(), nullptr);
+    Ds.Open();
+    ASSERT_NE(box.Link.Field(), nullptr);
+    EXPECT_EQ(box.Text, "r1");
+    Ds.Next();
+    EXPECT_EQ(box.Text, "r2");
+
+    box.Type("typed");
+    EXPECT_EQ(Ds.State(), dsEdit);
+    EXPECT_EQ(Name(), "r2") << "the text reaches the record only when asked";
+    Ds.Post();
+    EXPECT_EQ(Ds.Row(1)[1].AsString(), "typed");
+    EXPECT_EQ(box.Text, "typed");
+    EXPECT_FALSE(box.Link.Modified());
+
+    box.Type("dropped");
+    box.Link.Reset();
+    EXPECT_EQ(box.Text, "typed");
+    Ds.Cancel();
+
+    Ds.FieldByName("sName").SetReadOnly(true);
+    box.Type("refused");
+    EXPECT_EQ(Ds.State(), dsBrowse);
+    EXPECT_EQ(box.Text, "typed");
+
+    box.Link.SetFieldName("nope");
+    EXPECT_EQ(box.Link.Field(), nullptr);
+    box.Link.SetFieldName("idRec");
+    EXPECT_EQ(box.Text, "2");
+    Ds.Close();
+    EXPECT_EQ(box.Link.Field(), nullptr);
+    EXPECT_EQ(box.Text, "");
+}
+
+} // namespace
