@@ -7,6 +7,7 @@
 #include "TDbException.h"
 #include "dblib7.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,23 @@ namespace {
 
 std::mutex gClientsLock;
 std::unordered_map<sqlca *, std::unique_ptr<TDbClient>> gClients;
+// Bumped whenever a client comes or goes, so that the per-thread last look-up stays valid.
+std::atomic<uint64_t> gGeneration{1};
 
 TDbClient *Find(sqlca *ca)
 {
+    thread_local struct {
+        sqlca *ca = nullptr;
+        TDbClient *client = nullptr;
+        uint64_t generation = 0;
+    } last;
+    uint64_t generation = gGeneration.load(std::memory_order_acquire);
+    if (last.ca == ca && last.generation == generation) return last.client;
     std::lock_guard lock(gClientsLock);
     auto it = gClients.find(ca);
-    return it == gClients.end() ? nullptr : it->second.get();
+    TDbClient *client = it == gClients.end() ? nullptr : it->second.get();
+    last = {ca, client, generation};
+    return client;
 }
 
 void Reset(sqlca *ca)
@@ -101,6 +113,7 @@ DBLIB_EXPORT unsigned int db_init(struct sqlca *ca)
         Reset(ca);
         std::lock_guard lock(gClientsLock);
         gClients[ca] = std::move(client);
+        gGeneration.fetch_add(1, std::memory_order_release);
         return 1;
     } catch (...) {
         return 0;
@@ -117,6 +130,7 @@ DBLIB_EXPORT unsigned int db_fini(struct sqlca *ca)
         if (it == gClients.end()) return 0;
         client = std::move(it->second);
         gClients.erase(it);
+        gGeneration.fetch_add(1, std::memory_order_release);
     }
     try {
         client.reset();

@@ -65,7 +65,7 @@ void TDbClient::BeginRequest()
     Call(DB_CALLBACK_START);
     running_ = true;
     cancelled_ = false;
-    lastWait_ = std::chrono::steady_clock::now();
+    if (callbacks_[DB_CALLBACK_WAIT]) lastWait_ = std::chrono::steady_clock::now();
 }
 
 void TDbClient::EndRequest()

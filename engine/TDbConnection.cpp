@@ -115,6 +115,7 @@ void TDbConnection::DropStatement(db_stmt_no *no)
 {
     auto it = no ? statements_.find(*no) : statements_.end();
     if (it == statements_.end()) throw TDbException(SQLE_INVALID_STATEMENT);
+    lastCursor_ = nullptr;
     for (auto c = cursors_.begin(); c != cursors_.end();) {
         if (c->second->StmtNo() == *no) c = cursors_.erase(c);
         else ++c;
@@ -125,15 +126,19 @@ void TDbConnection::DropStatement(db_stmt_no *no)
 void TDbConnection::Declare(const std::string &cursor, const db_stmt_no *no, unsigned int options)
 {
     TDbStatement &st = Statement(no);
+    lastCursor_ = nullptr;
     cursors_.erase(cursor);
     cursors_[cursor] = std::make_unique<TDbCursor>(*this, st, *no, cursor, options);
 }
 
-TDbCursor &TDbConnection::Cursor(const std::string &name)
+TDbCursor &TDbConnection::Cursor(const char *name)
 {
+    if (lastCursor_ && lastCursorName_ == name) return *lastCursor_;
     auto it = cursors_.find(name);
     if (it == cursors_.end()) throw TDbException(SQLE_CURSOR_NOT_DECLARED, name);
-    return *it->second;
+    lastCursor_ = it->second.get();
+    lastCursorName_ = name;
+    return *lastCursor_;
 }
 
 void TDbConnection::BeforeWrite()

@@ -37,7 +37,7 @@ public:
     TDbStatement &Statement(const db_stmt_no *no);
     void DropStatement(db_stmt_no *no);
     void Declare(const std::string &cursor, const db_stmt_no *no, unsigned int options);
-    TDbCursor &Cursor(const std::string &name);
+    TDbCursor &Cursor(const char *name);
 
     // Runs a prepared statement; a statement with results writes its first row. Returns 0 or
     // SQLE_NOTFOUND.
@@ -65,6 +65,8 @@ private:
     TDbSqlite db_;
     std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;
     std::unordered_map<std::string, std::unique_ptr<TDbCursor>> cursors_;
+    TDbCursor *lastCursor_ = nullptr; // the last one looked up, with its name
+    std::string lastCursorName_;
     db_stmt_no nextNo_ = 1;
     std::chrono::steady_clock::time_point busySince_;
 };

@@ -113,6 +113,7 @@ void TDbCursor::Restart()
             exhausted_ = true;
             return;
         }
+    if (!scroll_ && count_ > 0) ReadCurrent();
 }
 
 void TDbCursor::Step()
@@ -124,12 +125,32 @@ void TDbCursor::Step()
         run_->Reset();
         return;
     }
-    int n = ColumnCount();
-    for (int i = 0; i < n; ++i) values_[(size_t)i] = run_->Column(i + base_);
-    int64_t rowid = base_ ? run_->Column(0).i : 0;
-    if (!scroll_) store_.Clear();
-    store_.Append(rowid, values_);
+    ReadCurrent();
+    if (scroll_) store_.Append(rowid_, values_);
     ++count_;
+}
+
+void TDbCursor::ReadCurrent()
+{
+    run_->Row(base_, ColumnCount(), values_.data());
+    rowid_ = 0;
+    if (base_) {
+        TDbValue id;
+        run_->Row(0, 1, &id);
+        rowid_ = id.i;
+    }
+}
+
+void TDbCursor::ReplaceCurrent(int64_t t, const std::vector<TDbValue> &now)
+{
+    if (scroll_) {
+        store_.Replace(t, rowid_, now);
+        store_.Get(t, rowid_, values_);
+    } else {
+        store_.Clear();
+        store_.Append(rowid_, now);
+        store_.Get(1, rowid_, values_);
+    }
 }
 
 bool TDbCursor::Reach(int64_t t)
@@ -185,21 +206,19 @@ int TDbCursor::Fetch(unsigned int kind, int32_t offset, sqlda *da, int32_t &rowC
 
 int TDbCursor::Deliver(int64_t t, bool fresh, sqlda *da)
 {
-    int64_t index = scroll_ ? t : 1;
-    int64_t rowid = 0;
-    store_.Get(index, rowid, values_);
+    // A row just read is in values_ already (a no-scroll cursor keeps its current row there).
+    if (!fresh && scroll_) store_.Get(t, rowid_, values_);
     int code = 0;
     if (!fresh && base_ && (options_ & CUR_INSENSITIVE) == 0) {
         std::vector<TDbValue> now(values_.size());
-        if (!Reread(rowid, now)) {
+        if (!Reread(rowid_, now)) {
             code = SQLE_NO_CURRENT_ROW;
         } else {
             if (now != values_) {
                 code = SQLE_ROW_UPDATED_WARNING;
-                store_.Replace(index, rowid, now);
+                ReplaceCurrent(t, now);
             }
             reread_->Reset();
-            store_.Get(index, rowid, values_);
         }
     }
     if (da) {
@@ -228,7 +247,8 @@ void TDbCursor::CurrentRow(int64_t &rowid)
 {
     if (!open_) throw TDbException(SQLE_CURSOR_NOT_OPEN, name_);
     if (pos_ < 1 || pos_ > count_) throw TDbException(SQLE_NO_CURRENT_ROW);
-    store_.Get(scroll_ ? pos_ : 1, rowid, values_);
+    if (scroll_) store_.Get(pos_, rowid_, values_);
+    rowid = rowid_;
 }
 
 void TDbCursor::Put(const sqlda *values, sqlda *into, int32_t &rowCount)
@@ -306,7 +326,7 @@ void TDbCursor::Update(const sqlda *values, int32_t &rowCount)
     // The cursor's own change is not a change "since it was read".
     std::vector<TDbValue> now(values_.size());
     if (Reread(rowid, now)) {
-        store_.Replace(scroll_ ? pos_ : 1, rowid, now);
+        ReplaceCurrent(pos_, now);
         reread_->Reset();
     }
 }

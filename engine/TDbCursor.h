@@ -40,6 +40,8 @@ public:
 
 private:
     void Step();
+    void ReadCurrent();
+    void ReplaceCurrent(int64_t t, const std::vector<TDbValue> &now);
     void Restart();
     bool Reach(int64_t t);
     void ReadAll();
@@ -65,8 +67,9 @@ private:
 
     bool open_ = false, exhausted_ = false, restart_ = false;
     int64_t pos_ = 0, count_ = 0;
+    int64_t rowid_ = 0;               // row id of the current row
     TDbRowStore store_;
-    std::vector<TDbValue> values_;
+    std::vector<TDbValue> values_;    // the current row (a no-scroll cursor's only copy)
 };
 
 } // namespace dblib

@@ -1,11 +1,11 @@
-// The rows a cursor has read, kept compactly in one growing byte buffer: each row is its
-// base-table row id (0 when unknown) and its values. Rows are numbered from 1.
+// The rows a cursor has read, kept compactly in large byte chunks that never move: each row
+// is its base-table row id (0 when unknown) and its values. Rows are numbered from 1.
 #pragma once
 
 #include "TDbValue.h"
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace dblib {
@@ -17,16 +17,18 @@ public:
     int64_t Append(int64_t rowid, const std::vector<TDbValue> &values);
     // Replaces row k (the old bytes stay until Clear).
     void Replace(int64_t k, int64_t rowid, const std::vector<TDbValue> &values);
-    // Decodes row k; the views point into the store and stay valid until the next Append,
-    // Replace or Clear.
+    // Decodes row k; the views point into the store and stay valid until Clear.
     void Get(int64_t k, int64_t &rowid, std::vector<TDbValue> &values) const;
-    int64_t Count() const { return (int64_t)offsets_.size(); }
+    int64_t Count() const { return (int64_t)rows_.size(); }
 
 private:
-    size_t Encode(int64_t rowid, const std::vector<TDbValue> &values);
+    const char *Encode(int64_t rowid, const std::vector<TDbValue> &values);
+    char *Space(size_t size);
 
-    std::string bytes_;
-    std::vector<size_t> offsets_;
+    static constexpr size_t kChunk = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t used_ = 0, capacity_ = 0; // within the last chunk
+    std::vector<const char *> rows_;
 };
 
 } // namespace dblib

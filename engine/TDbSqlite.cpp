@@ -217,6 +217,33 @@ TDbValue TDbSqliteStmt::Column(int i) const
     }
 }
 
+void TDbSqliteStmt::Row(int from, int n, TDbValue *out) const
+{
+    // The connection is opened without SQLite's mutex and used by one thread at a time, so
+    // the column's value object can be read directly.
+    for (int k = 0; k < n; ++k) {
+        sqlite3_value *v = sqlite3_column_value(stmt_, from + k);
+        TDbValue &o = out[k];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: o.kind = TDbValue::Int; o.i = sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: o.kind = TDbValue::Real; o.d = sqlite3_value_double(v); break;
+        case SQLITE_TEXT: {
+            auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            o.kind = TDbValue::Text;
+            o.s = std::string_view(p ? p : "", (size_t)sqlite3_value_bytes(v));
+            break;
+        }
+        case SQLITE_BLOB: {
+            auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+            o.kind = TDbValue::Blob;
+            o.s = std::string_view(p ? p : "", (size_t)sqlite3_value_bytes(v));
+            break;
+        }
+        default: o.kind = TDbValue::Null; break;
+        }
+    }
+}
+
 static std::string Str(const char *p) { return p ? std::string(p) : std::string(); }
 
 std::string TDbSqliteStmt::DeclType(int i) const { return Str(sqlite3_column_decltype(stmt_, i)); }

@@ -85,6 +85,8 @@ public:
     int ColumnCount() const;
     // Valid until the next Step, Reset or destruction.
     TDbValue Column(int i) const;
+    // Columns from..from+n-1 into out, faster than one Column call each.
+    void Row(int from, int n, TDbValue *out) const;
     std::string DeclType(int i) const;
     std::string Name(int i) const;
     std::string TableName(int i) const;
