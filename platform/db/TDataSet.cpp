@@ -44,6 +44,7 @@ void TDataSet::SetActive(bool value) {
 
 void TDataSet::OpenCursor() {
     try {
+        InternalInitFieldDefs();
         InternalOpen();
         if (FieldList.empty()) CreateFields();
         int count = 1;
@@ -219,7 +220,7 @@ void TDataSet::SetBufferCount(int count) {
     if (BufRecordCount > count) BufRecordCount = count;
     if (CurrentRecord >= BufRecordCount) CurrentRecord = -1;
     AdjustLinksFirstRecord(-delta);
-    if (CurState != dsInactive && BufRecordCount > 0) {
+    if (CurState != dsInactive && BufRecordCount > 0 && IsCursorOpen()) {
         GetNextRecords();
         AdjustLinksFirstRecord(GetPriorRecords());
     }

@@ -155,7 +155,8 @@ protected:
     virtual void SetBookmarkData(TRecordBuffer& buffer, const TBookmark& data) = 0;
     virtual TBookmarkFlag GetBookmarkFlag(const TRecordBuffer& buffer) = 0;
     virtual void SetBookmarkFlag(TRecordBuffer& buffer, TBookmarkFlag flag) = 0;
-    // The cursor: open (fill FieldDefs unless InternalInitFieldDefs does), close, test.
+    // The cursor: open, leaving it before the first record, with FieldDefs filled (here or in
+    // InternalInitFieldDefs, which the base calls first); close; test.
     virtual void InternalOpen() = 0;
     virtual void InternalClose() = 0;
     virtual bool IsCursorOpen() = 0;

@@ -191,6 +191,18 @@ TEST_F(TDataSetTest, MovingAwayPostsAModifiedRecordAndDropsAnUntouchedOne) {
     EXPECT_EQ(Ds.State(), dsBrowse);
 }
 
+TEST_F(TDataSetTest, NewRecordHandlerCanStopTheInsert) {
+    Ds.Open();
+    Ds.MoveBy(3);
+    Ds.OnNewRecord = [](TDataSet&) { throw EAbort(); };
+    EXPECT_THROW(Ds.Insert(), EAbort);
+    EXPECT_EQ(Ds.State(), dsBrowse);
+    EXPECT_EQ(Id(), 4);
+    Ds.Prior();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Ds.RowCount(), 10);
+}
+
 TEST_F(TDataSetTest, PostErrorsAndTheirHandlers) {
     TMemDataSet ds{{{"idRec", ftInteger, 0, true}, {"sName", ftString, 20}}};
     ds.Open();

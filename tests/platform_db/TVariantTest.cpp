@@ -27,6 +27,8 @@ TEST(TVariantTest, KindsFollowTheConstructedType) {
         {TVariant(int64_t(-9000000000)), varInt64, "-9000000000"},
         {TVariant(1.5f), varSingle, "1.5"},
         {TVariant(0.1), varDouble, "0.1"},
+        {TVariant(1e20), varDouble, "1E20"},
+        {TVariant(-2.5e-7), varDouble, "-2.5E-7"},
         {TVariant::FromCurrency(125000), varCurrency, "12.5"},
         {TVariant::FromCurrency(-1), varCurrency, "-0.0001"},
         {TVariant::FromDateTime(EncodeDate(2026, 12, 16)), varDate, "16.12.2026"},
