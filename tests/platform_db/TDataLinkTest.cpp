@@ -2,6 +2,7 @@
 
 #include "db/TDataLink.h"
 #include "db/TDataSource.h"
+#include "db/TFieldDataLink.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -199,9 +200,6 @@ TEST_F(TDataLinkTest, EitherSideMayGoFirst) {
     EXPECT_FALSE(link->Active());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(TDataLinkTest, NewRecordsTakeTheirPlaceInTheWindow) {
     TDataSource source(&Ds);
@@ -226,11 +224,6 @@ TEST_F(TDataLinkTest, NewRecordsTakeTheirPlaceInTheWindow) {
     EXPECT_EQ(Name(), "r10");
 }
 
-} // namespace
-
-#include "db/TFieldDataLink.h"
-
-namespace {
 
 TEST_F(TDataLinkTest, ClosingWhileControlsAreDisabledStillReachesTheLinks) {
     TDataSource source(&Ds);
