@@ -288,14 +288,23 @@ TEST_F(GatewayEngine, ExecuteWithParametersAndRowCount) {
     ASSERT_EQ(Gate.descbind(Ctx, stmt, 0, 0, &params), 0) << Gate.LastError(Ctx);
     ASSERT_NE(params, nullptr);
     ASSERT_EQ(params->sqld, 3);
-    int32_t id = 5;
-    char number[] = "X001XX";
-    sqldatetime when{2006, 0, 0, 0, 2, 8, 0, 0, 0};
-    int16_t indicators[3] = {};
+    // Typed by the caller, then buffers from the client library.
     sqlvar *v = params->sqlvar;
-    v[0] = sqlvar{DT_INT, 4, &id, &indicators[0], v[0].sqlname};
-    v[1] = sqlvar{DT_STRING, static_cast<int16_t>(sizeof number), number, &indicators[1], v[1].sqlname};
-    v[2] = sqlvar{DT_TIMESTAMP_STRUCT, 14, &when, &indicators[2], v[2].sqlname};
+    v[0].sqltype = DT_INT;
+    v[0].sqllen = 4;
+    v[1].sqltype = DT_STRING | DT_NULLS_ALLOWED;
+    v[1].sqllen = 11;
+    v[2].sqltype = DT_TIMESTAMP_STRUCT;
+    v[2].sqllen = 14;
+    EXPECT_EQ(Gate.fillda(Ctx, nullptr), -3);
+    ASSERT_EQ(Gate.fillda(Ctx, params), 0);
+    ASSERT_NE(v[0].sqldata, nullptr);
+    ASSERT_NE(v[1].sqldata, nullptr);
+    ASSERT_NE(v[2].sqldata, nullptr);
+    *static_cast<int32_t *>(v[0].sqldata) = 5;
+    std::strcpy(static_cast<char *>(v[1].sqldata), "X001XX");
+    *v[1].sqlind = 0;
+    *static_cast<sqldatetime *>(v[2].sqldata) = sqldatetime{2006, 0, 0, 0, 2, 8, 0, 0, 0};
     ASSERT_EQ(Gate.exec(Ctx, stmt, params, nullptr), 0) << Gate.LastError(Ctx);
     EXPECT_EQ(Gate.getsqlcount(Ctx), 1);
     // Executing again breaks the primary key: the engine's error comes back.
@@ -304,7 +313,7 @@ TEST_F(GatewayEngine, ExecuteWithParametersAndRowCount) {
     Commit();
     EXPECT_EQ(CountCars(), 1);
 
-    ASSERT_EQ(Gate.descbind(Ctx, stmt, 0, 0, &params), 0);   // a filled slot is released
+    ASSERT_EQ(Gate.descbind(Ctx, stmt, -1, 0, &params), 0);   // a held descriptor is released
     EXPECT_EQ(params, nullptr);
     EXPECT_EQ(Gate.descbind(Ctx, stmt, 0, 0, nullptr), -3);
     EXPECT_EQ(Gate.prepare(Ctx, 0, 0, 0, 0, nullptr, nullptr, &stmt, nullptr, nullptr, 0), 0);
