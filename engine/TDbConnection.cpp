@@ -166,6 +166,7 @@ int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results
     case TDbSql::Commit: Commit(); return 0;
     case TDbSql::Rollback: Rollback(); return 0;
     case TDbSql::NoOp: return 0;
+    case TDbSql::Message: client_.Message(st.Sql().type, 0, st.Sql().text); return 0;
     case TDbSql::Ddl: Commit(); break; // a schema change commits what came before and itself
     case TDbSql::Plain: break;
     }
@@ -196,8 +197,12 @@ int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results
 
 void TDbConnection::ExecuteImmediate(const std::string &text, int32_t &rowCount)
 {
-    TDbStatement st(db_, text);
-    Execute(st, nullptr, nullptr, rowCount);
+    // A script runs statement by statement; the row count is the last statement's.
+    rowCount = 0;
+    for (const std::string &piece : TDbDialect::SplitStatements(text)) {
+        TDbStatement st(db_, piece);
+        Execute(st, nullptr, nullptr, rowCount);
+    }
 }
 
 bool TDbConnection::Progress() { return client_.OnWait(); }

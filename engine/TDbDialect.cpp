@@ -140,6 +140,25 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         sql.kind = TDbSql::Rollback;
     else if (StartsWith(w, "SET OPTION ") || StartsWith(w, "SET TEMPORARY OPTION "))
         sql.kind = TDbSql::NoOp;
+    else if (StartsWith(w, "MESSAGE '") && w.size() > 10 && (w.substr(w.size() - 10) == " TO CLIENT")) {
+        // MESSAGE 'text' [TYPE INFO|WARNING|ACTION|STATUS] TO CLIENT: sent to the message callback.
+        size_t open = text.find('\'');
+        std::string body;
+        size_t k = open + 1;
+        for (; k < text.size(); ++k) {
+            if (text[k] == '\'') {
+                if (k + 1 < text.size() && text[k + 1] == '\'') { body += '\''; ++k; continue; }
+                break;
+            }
+            body += text[k];
+        }
+        std::string rest = Words(text.substr(std::min(k + 1, text.size())));
+        sql.kind = TDbSql::Message;
+        sql.text = body;
+        sql.type = rest.find("TYPE WARNING") != std::string::npos  ? 1
+                 : rest.find("TYPE ACTION") != std::string::npos ? 2
+                 : rest.find("TYPE STATUS") != std::string::npos ? 3 : 0;
+    }
     else if (StartsWith(w, "DELETE ALL FROM ")) {
         size_t at = Upper(text).find("ALL");
         sql.text = text.substr(0, at) + text.substr(at + 4);
@@ -150,6 +169,45 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         sql.kind = TDbSql::Ddl;
     }
     return sql;
+}
+
+std::vector<std::string> TDbDialect::SplitStatements(const std::string &text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    char quote = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        char c = text[k];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`' || c == '[') { quote = c == '[' ? ']' : c; continue; }
+        if (c == '-' && k + 1 < text.size() && text[k + 1] == '-') {
+            size_t e = text.find('\n', k);
+            k = e == std::string::npos ? text.size() : e;
+            continue;
+        }
+        if (c == '/' && k + 1 < text.size() && text[k + 1] == '*') {
+            size_t e = text.find("*/", k + 2);
+            k = e == std::string::npos ? text.size() : e + 1;
+            continue;
+        }
+        if (c != ';') continue;
+        std::string piece = text.substr(start, k - start);
+        std::string w = Words(piece);
+        bool trigger = StartsWith(w, "CREATE TRIGGER ") || StartsWith(w, "CREATE TEMP TRIGGER ") ||
+                       StartsWith(w, "CREATE TEMPORARY TRIGGER ");
+        // A trigger's body holds statements of its own; it ends with END.
+        if (trigger && !(w.size() >= 3 && w.substr(w.size() - 3) == "END" &&
+                         (w.size() == 3 || w[w.size() - 4] == ' ')))
+            continue;
+        if (!Trim(piece).empty()) out.push_back(Trim(piece));
+        start = k + 1;
+    }
+    std::string last = Trim(text.substr(std::min(start, text.size())));
+    if (!last.empty()) out.push_back(last);
+    return out;
 }
 
 std::vector<std::string> TDbDialect::SelectList(const std::string &text)

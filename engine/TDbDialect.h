@@ -11,14 +11,18 @@
 namespace dblib {
 
 struct TDbSql {
-    enum Kind { Plain, Begin, Commit, Rollback, NoOp, Ddl };
+    enum Kind { Plain, Begin, Commit, Rollback, NoOp, Ddl, Message };
     Kind kind = Plain;
-    std::string text;
+    std::string text;        // for Message: the message text
+    unsigned short type = 0; // for Message: MESSAGE_TYPE_*
 };
 
 class TDbDialect {
 public:
     static TDbSql Translate(const std::string &text);
+    // Splits a script at the semicolons that end statements (not inside quotes, comments or
+    // the body of a trigger); blank pieces are dropped.
+    static std::vector<std::string> SplitStatements(const std::string &text);
     // The expressions of the first select list, split at top-level commas ("*" included).
     static std::vector<std::string> SelectList(const std::string &text);
     // Names of the tables after the first FROM (before WHERE, GROUP, ORDER...).

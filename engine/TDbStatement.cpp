@@ -4,6 +4,7 @@
 #include "TDbException.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace dblib {
@@ -14,6 +15,10 @@ TDbStatement::TDbStatement(TDbSqlite &db, const std::string &text) : sql_(TDbDia
         size_t tail = 0;
         stmt_ = db.Prepare(sql_.text, &tail);
         if (!stmt_) throw TDbException(SQLE_SYNTAX_ERROR, "пустой оператор");
+        // One statement per prepare: a second one would otherwise be silently ignored.
+        for (size_t k = tail; k < sql_.text.size(); ++k)
+            if (!std::isspace((unsigned char)sql_.text[k]) && sql_.text[k] != ';')
+                throw TDbException(SQLE_SYNTAX_ERROR, "в тексте больше одного оператора");
         DescribeColumns(db);
     }
 }

@@ -56,3 +56,23 @@ TEST_F(EngineTest, WaitCallbackRunsDuringLongRequestAndCancelStopsIt)
     EXPECT_EQ(Column(c, "SELECT count(*) FROM DUMMY"), std::vector<std::string>{"1"});
     db_register_a_callback(&c.ca, DB_CALLBACK_WAIT, nullptr);
 }
+
+namespace {
+std::vector<std::string> gMessages;
+int OnMessage(sqlca *, unsigned short type, int32_t code, unsigned short length, char *text)
+{
+    gMessages.push_back(std::to_string(type) + "/" + std::to_string(code) + "/" + std::string(text, length));
+    return 0;
+}
+} // namespace
+
+TEST_F(EngineTest, EngineMessagesReachTheMessageCallback)
+{
+    Client c;
+    Connect(c);
+    gMessages.clear();
+    db_register_a_callback(&c.ca, DB_CALLBACK_MESSAGE, reinterpret_cast<db_callback>(reinterpret_cast<void (*)()>(OnMessage)));
+    Exec(c, "MESSAGE 'Проверка базы завершена' TO CLIENT");
+    Exec(c, "message 'It''s late' type warning to client");
+    EXPECT_EQ(gMessages, (std::vector<std::string>{"0/0/Проверка базы завершена", "1/0/It's late"}));
+}

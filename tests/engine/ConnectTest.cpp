@@ -172,3 +172,18 @@ TEST_F(EngineTest, VanishedFileDropsTheConnection)
     EXPECT_EQ(c.ca.sqlcode, SQLE_CONNECTION_TERMINATED);
     EXPECT_EQ(dropped, 1);
 }
+
+TEST_F(EngineTest, ScriptsRunStatementByStatementAndPrepareTakesOne)
+{
+    Client c;
+    Connect(c);
+    Exec(c, "CREATE TABLE a (x INTEGER); -- the first table\n"
+            "CREATE TABLE b (y VARCHAR(10));\n"
+            "CREATE TRIGGER tb AFTER INSERT ON a BEGIN INSERT INTO b VALUES ('x;' || new.x); END;\n"
+            "INSERT INTO a VALUES (1); INSERT INTO a VALUES (2)");
+    EXPECT_EQ(Column(c, "SELECT y FROM b ORDER BY y"), (std::vector<std::string>{"x;1", "x;2"}));
+    db_stmt_no no = 0;
+    dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, "DELETE FROM a; DELETE FROM b", nullptr, nullptr, 3, 0);
+    EXPECT_EQ(c.Error(), "-131: Синтаксическая ошибка в операторе SQL: в тексте больше одного оператора");
+    EXPECT_EQ(no, 0);
+}

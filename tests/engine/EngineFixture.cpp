@@ -18,7 +18,20 @@ void EngineTest::SetUp()
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     file_ = dir_ + "/garagio.data";
-    ASSERT_EQ(InitDb(file_), 0);
+    // One database made by the init tool serves as the template of every test's own copy.
+    struct Template {
+        std::string dir, file;
+        Template()
+        {
+            char t[] = "/tmp/engine_template_XXXXXX";
+            dir = mkdtemp(t);
+            file = dir + "/template.data";
+            EXPECT_EQ(InitDb(file), 0);
+        }
+        ~Template() { std::filesystem::remove_all(dir); }
+    };
+    static const Template base;
+    std::filesystem::copy_file(base.file, file_);
 }
 
 void EngineTest::TearDown() { std::filesystem::remove_all(dir_); }
