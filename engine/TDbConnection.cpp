@@ -143,7 +143,11 @@ TDbCursor &TDbConnection::Cursor(const char *name)
 
 void TDbConnection::BeforeWrite()
 {
-    if (db_.AutoCommit()) db_.Exec("BEGIN");
+    if (!db_.AutoCommit()) return;
+    // Open cursors would keep the transaction on an older snapshot than another connection's
+    // last commit, which SQLite refuses to write on; they let go and resume later.
+    for (auto &[name, cursor] : cursors_) cursor->Suspend();
+    db_.Exec("BEGIN IMMEDIATE");
 }
 
 void TDbConnection::Commit()
@@ -154,8 +158,8 @@ void TDbConnection::Commit()
 void TDbConnection::Rollback()
 {
     if (db_.AutoCommit()) return;
+    for (auto &[name, cursor] : cursors_) cursor->Suspend();
     db_.Exec("ROLLBACK");
-    for (auto &[name, cursor] : cursors_) cursor->MarkRestart();
 }
 
 int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results, int32_t &rowCount)

@@ -116,11 +116,32 @@ void TDbCursor::Restart()
     if (!scroll_ && count_ > 0) ReadCurrent();
 }
 
+void TDbCursor::Suspend()
+{
+    if (!open_ || exhausted_ || restart_) return;
+    if (!scroll_ && count_ > 0) {
+        // The current row of a no-scroll cursor lives in the statement: keep a copy.
+        store_.Clear();
+        store_.Append(rowid_, values_);
+        store_.Get(1, rowid_, values_);
+    }
+    run_->Reset();
+    restart_ = true;
+}
+
 void TDbCursor::Step()
 {
     if (restart_) Restart();
     if (exhausted_) return;
-    if (!run_->Step()) {
+    bool row;
+    try {
+        row = run_->Step();
+    } catch (...) {
+        // A failed or cancelled step leaves the statement reset: start again next time.
+        restart_ = true;
+        throw;
+    }
+    if (!row) {
         exhausted_ = true;
         run_->Reset();
         return;

@@ -35,8 +35,10 @@ public:
     void Update(const sqlda *values, int32_t &rowCount);
     void Delete(int32_t &rowCount);
     void GetData(unsigned int column, uint32_t offset, sqlda *da, int32_t &rowCount);
-    // After a rollback SQLite stops pending reads; the cursor restarts at its row on next use.
-    void MarkRestart() { restart_ = open_ && !exhausted_; }
+    // Lets go of the SQLite statement (and with it the snapshot of the data it reads), so
+    // that the connection can write on the latest data or roll back; the cursor runs its
+    // statement again and steps to its row on next use.
+    void Suspend();
 
 private:
     void Step();

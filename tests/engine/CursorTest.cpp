@@ -202,3 +202,36 @@ TEST_F(CursorTest, ParametersAndReopening)
     dbpp_close(&c.ca, "c1");
     EXPECT_EQ(c.Error(), "-180: Курсор не открыт: c1");
 }
+
+TEST_F(CursorTest, OpenCursorDoesNotBlockWritingAfterAnotherConnectionCommitted)
+{
+    // Two copies of the program: one browses with open cursors, the other commits a change;
+    // the first then changes data itself and browses on.
+    Client other;
+    Connect(other, "other");
+    sqlda *ns = nullptr;
+    OpenCursor(c, "c1", "SELECT n FROM t ORDER BY id", &da);
+    OpenCursor(c, "c2", "SELECT n FROM t ORDER BY id", &ns, CUR_NOSCROLL);
+    Fetch(CUR_RELATIVE, 1);
+    Fetch(CUR_RELATIVE, 1);
+    dbpp_fetch(&c.ca, "c2", CUR_RELATIVE, 1, ns, 0, 0);
+    Exec(other, "UPDATE t SET n = 41 WHERE id = 4");
+    dbpp_commit(&other.ca, 0);
+    ASSERT_OK(other);
+    Exec(c, "UPDATE t SET n = 11 WHERE id = 1");
+    dbpp_commit(&c.ca, 0);
+    ASSERT_OK(c);
+    Fetch(CUR_RELATIVE, 1);
+    EXPECT_EQ(Int(da->sqlvar[0]), 30);
+    Fetch(CUR_RELATIVE, 1);
+    EXPECT_EQ(Int(da->sqlvar[0]), 41);
+    dbpp_fetch(&c.ca, "c2", CUR_RELATIVE, 0, ns, 0, 0);
+    EXPECT_EQ(c.ca.sqlcode, SQLE_ROW_UPDATED_WARNING);
+    EXPECT_EQ(Int(ns->sqlvar[0]), 11);
+    dbpp_fetch(&c.ca, "c2", CUR_RELATIVE, 1, ns, 0, 0);
+    EXPECT_EQ(Int(ns->sqlvar[0]), 20);
+    Fetch(CUR_ABSOLUTE, 1);
+    EXPECT_EQ(c.ca.sqlcode, SQLE_ROW_UPDATED_WARNING);
+    EXPECT_EQ(Int(da->sqlvar[0]), 11);
+    free_filled_sqlda(ns);
+}
