@@ -80,6 +80,7 @@ TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edi
         throw std::runtime_error("Неверный родитель");
     ++LiveExtensions;
     ActionTimer.setSingleShot(true);
+    ActionTimer.setTimerType(Qt::PreciseTimer);
     ActionTimer.setInterval(ActionDelay);
     connect(&ActionTimer, &QTimer::timeout, this, &TCVEditExtension::ButtonClick);
     connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::OnTextChanged);
