@@ -649,20 +649,31 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<TVariant>&
         if (keyValues.size() == 1) return keyValues[0];
         return i < keyValues.size() ? keyValues[i] : TVariant::Null();
     };
-    TBookmark saved = GetBookmark();
+    // Walk the cursor through the spare buffer, reading each candidate as the filter does; the
+    // window and the controls see only the outcome.
+    TRecordBuffer& spare = *Buffers[WindowSize];
     bool found = false;
-    DisableControls();
-    try {
-        for (First(); !Eof(); Next()) {
+    CursorPosChanged();
+    InternalFirst();
+    while (!found && GetRecord(spare, gmNext, true) == grOK) {
+        TDataSetState saved = SetTempState(dsFilter);
+        TRecordBuffer* savedBuffer = FilterBuf;
+        FilterBuf = &spare;
+        try {
             found = true;
             for (size_t i = 0; i < fields.size() && found; ++i) found = FieldMatches(*fields[i], keyOf(i), options);
-            if (found) break;
+        } catch (...) {
+            FilterBuf = savedBuffer;
+            RestoreState(saved);
+            throw;
         }
-        if (!found && !saved.empty()) GotoBookmark(saved);
-    } catch (...) {
-        EnableControls();
-        throw;
+        FilterBuf = savedBuffer;
+        RestoreState(saved);
     }
-    EnableControls();
+    if (found) {
+        Fire(BeforeScroll);
+        Resync(rmExact | rmCenter);
+        Fire(AfterScroll);
+    }
     return found;
 }

@@ -80,9 +80,10 @@ public:
     bool Modified() const { return IsModified; }
     bool CanModify() { return Active() && GetCanModify(); }
 
-    // Searches the records for the first whose fields (names separated by ";") hold the values,
-    // makes it active and returns true; else the active record stays. The base scans from the first
-    // record; a concrete dataset may search its own way.
+    // Searches the records for the first whose fields (names separated by ";") hold the values
+    // (one value for all fields, or one each), makes it active and returns true; else the active
+    // record stays. The base reads the records from the first one through the cursor (the record
+    // filter applies) without moving the window; a concrete dataset may search its own way.
     virtual bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues,
                         TLocateOptions options);
 

@@ -288,8 +288,16 @@ TEST_F(TDataSetTest, RecordFilterHidesRowsInBothDirections) {
 
 TEST_F(TDataSetTest, LocateFindsByOneOrSeveralFields) {
     Ds.Open();
+    Ds.MoveBy(2);
+    Record();
     EXPECT_TRUE(Ds.Locate("sName", {TVariant("R7")}, loCaseInsensitive));
     EXPECT_EQ(Id(), 7);
+    EXPECT_EQ(Take(), (Events{"BeforeScroll", "AfterScroll"})) << "one move, however many records were read";
+    EXPECT_FALSE(Ds.Locate("sName", {TVariant("r77")}, 0));
+    EXPECT_EQ(Id(), 7);
+    EXPECT_TRUE(Take().empty());
+    Ds.Next();
+    EXPECT_EQ(Id(), 8) << "the cursor finds its way back after a failed search";
     EXPECT_TRUE(Ds.Locate("sName", {TVariant("r1")}, loPartialKey));
     EXPECT_EQ(Id(), 1);
     EXPECT_TRUE(Ds.Locate("idRec; sName", {TVariant(int32_t(10)), TVariant("r10")}, 0));
