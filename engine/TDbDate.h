@@ -1,7 +1,8 @@
 // Dates and times as the engine stores them: ISO-8601 text. A date is 'YYYY-MM-DD', a time
 // 'HH:MM:SS[.ffffff]', a timestamp 'YYYY-MM-DD HH:MM:SS[.ffffff]'; a timestamp whose time is
-// midnight is stored and bound as the bare date, so that date and timestamp values compare
-// and order correctly against each other as text.
+// midnight is stored and bound as the bare date, and one on the zero date 1899-12-30 with a
+// time as the bare time, so that date, time and timestamp values compare and order correctly
+// against each other as text.
 #pragma once
 
 #include <string>

@@ -83,7 +83,9 @@ typedef struct sqlda SQLDA;
 #define DT_TIMESTAMP         392   /* zero-terminated text 'YYYY-MM-DD HH:MM:SS[.ffffff]' */
 #define DT_VARCHAR           448   /* 16-bit length, then up to sqllen bytes */
 #define DT_FIXCHAR           452   /* sqllen bytes, padded with blanks */
-#define DT_LONGVARCHAR       456   /* long text: read in pieces with dbpp_get_data */
+#define DT_LONGVARCHAR       456   /* long text: read in pieces with dbpp_get_data; a variable
+                                      of this type with a buffer (sqllen > 0) holds a 32-bit
+                                      length, then up to sqllen bytes */
 #define DT_STRING            460   /* zero-terminated text in a buffer of sqllen bytes */
 #define DT_DOUBLE            480   /* double */
 #define DT_FLOAT             482   /* float */
@@ -91,13 +93,26 @@ typedef struct sqlda SQLDA;
 #define DT_INT               496   /* int32_t */
 #define DT_SMALLINT          500   /* int16_t */
 #define DT_BINARY            524   /* 16-bit length, then up to sqllen bytes */
-#define DT_LONGBINARY        528   /* long binary: read in pieces with dbpp_get_data */
+#define DT_LONGBINARY        528   /* long binary: as DT_LONGVARCHAR */
 #define DT_TINYINT           604   /* 1 byte */
 #define DT_BIGINT            608   /* int64_t */
 #define DT_UNSINT            612   /* uint32_t */
 #define DT_UNSSMALLINT       616   /* uint16_t */
 #define DT_UNSBIGINT         620   /* uint64_t */
 #define DT_BIT               624   /* 1 byte, 0 or 1 */
+
+/* How values are stored and described:
+   - Text is UTF-8. CHAR(n) is described as DT_FIXCHAR with sqllen 3n + 1 and VARCHAR(n) as
+     DT_VARCHAR with sqllen 3n + 3 (n characters of up to 3 bytes each, plus the terminator or
+     room the callers keep); longer than 32767 becomes DT_LONGVARCHAR. The engine refuses a
+     value of more than n characters (or 3n bytes) with SQLE_VALUE_TOO_LONG.
+   - BINARY(n) is DT_BINARY with sqllen n + 3; NUMERIC(p,s) DT_DECIMAL with DECIMAL_LEN(p, s).
+   - DATE, TIME and TIMESTAMP are stored as ISO-8601 text: 'YYYY-MM-DD', 'HH:MM:SS[.ffffff]'
+     and 'YYYY-MM-DD HH:MM:SS[.ffffff]'; a date-time whose time is midnight is stored (and a
+     parameter bound) as the bare date, and one on the zero date 1899-12-30 with a time as the
+     bare time, so that values of either kind compare and order correctly as text.
+   - Parameters are described as DT_STRING | DT_NULLS_ALLOWED with sqllen 0 and the indicator
+     DT_DESCRIBE_INPUT | DT_PROCEDURE_IN: the caller sets type and length from its values. */
 
 /* Length of a packed decimal of precision p. */
 #define DECIMAL_BYTES(p)       ((p) / 2 + 1)
