@@ -159,6 +159,11 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
                  : rest.find("TYPE ACTION") != std::string::npos ? 2
                  : rest.find("TYPE STATUS") != std::string::npos ? 3 : 0;
     }
+    else if (StartsWith(w, "CALL SA_VALIDATE") || StartsWith(w, "SA_VALIDATE"))
+        // The database check: one row, one text column with the findings.
+        sql.text = "SELECT CASE WHEN group_concat(integrity_check, char(10)) = 'ok' "
+                   "THEN 'Ошибок не обнаружено' ELSE group_concat(integrity_check, char(10)) END AS Messages "
+                   "FROM pragma_integrity_check";
     else if (StartsWith(w, "DELETE ALL FROM ")) {
         size_t at = Upper(text).find("ALL");
         sql.text = text.substr(0, at) + text.substr(at + 4);

@@ -47,6 +47,7 @@ TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact)
     Client c;
     Connect(c);
     EXPECT_EQ(Column(c, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(Column(c, "call sa_validate( NULL, NULL, 'full' )"), std::vector<std::string>{"Ошибок не обнаружено"});
     EXPECT_EQ(Column(c, "SELECT count(*) FROM t"), std::vector<std::string>{"100"});
     EXPECT_EQ(Column(c, "SELECT count(*) FROM t WHERE s LIKE 'committed %'"), std::vector<std::string>{"100"});
 }
