@@ -155,7 +155,8 @@ void TCVWorkWindow::paintEvent(QPaintEvent*)
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(band.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QStringLiteral("Обожжите!"));
-    p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, CurrentText);
+    p.setClipRect(TextRect());
+    p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, CurrentText);
 }
 
 void TCVWorkWindow::closeEvent(QCloseEvent* event)
