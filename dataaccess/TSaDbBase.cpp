@@ -235,7 +235,7 @@ void TSaDbBase::MonitorExecute(TSaDsBase* wrapper, SQLDA* params, const std::str
     std::function<std::string(int)> value;
     if (wrapper && params && params->sqln >= 1) {
         int count = std::min<int>(params->sqld, params->sqln);
-        value = [&](int i) -> std::string {
+        value = [this, params, count](int i) -> std::string {
             if (i >= count) return "?";
             const sqlvar& var = params->sqlvar[i];
             if (TSaVarConv::IsNull(var) || !var.sqldata) return "Null";

@@ -95,8 +95,16 @@ void TSaDsBase::Prepare(const std::string& text, int flags, TSaParams* params) {
             FCursorName = "st" + std::to_string(++CursorCounter);
             try {
                 FDbBase->SaPrepare(true, false, true, FCursorName, text, &FStmtNo, nullptr, &FOutDesc, flags);
+            } catch (const SaException& e) {
+                // The engine declares no cursor for a statement without result columns; such a
+                // statement is prepared all the same and runs through Execute.
+                bool noCursor = e.SqlCode == SQLE_INVALID_STATEMENT && FStmtNo != 0 && FOutDesc && FOutDesc->sqld == 0;
+                if (!noCursor) {
+                    // Give back whatever the failed prepare left behind.
+                    ReleaseStatement();
+                    throw;
+                }
             } catch (...) {
-                // Give back whatever the failed prepare left behind.
                 ReleaseStatement();
                 throw;
             }

@@ -1,3 +1,4 @@
+#include "ServedChannel.h"
 #include "dataaccess/THWNDConnect.h"
 
 #include <gtest/gtest.h>
@@ -21,38 +22,6 @@ std::string UniqueChannel() {
     static int n = 0;
     return "GaragioTest-" + std::to_string(getpid()) + "-" + std::to_string(++n);
 }
-
-// A server channel served by a thread of its own, keeping what it received.
-class ServedChannel {
-public:
-    explicit ServedChannel(const std::string& name, int maxSize = 1024) {
-        Server.SetServer(true);
-        Server.SetFileMap(name);
-        Server.SetMaxSize(maxSize);
-        Server.OnServerRecv = [this](THWNDConnect*, const void* data, int len) {
-            Received.assign(static_cast<const char*>(data), size_t(len));
-            ++Count;
-        };
-        Server.SetActive(true);
-        Thread = std::thread([this] {
-            while (!Done) Server.ProcessMessages(20);
-        });
-    }
-    ~ServedChannel() { Stop(); }
-    void Stop() {
-        Done = true;
-        if (Thread.joinable()) Thread.join();
-        Server.SetActive(false);
-    }
-
-    THWNDConnect Server;
-    std::string Received;
-    std::atomic<int> Count{0};
-
-private:
-    std::atomic<bool> Done{false};
-    std::thread Thread;
-};
 
 } // namespace
 
@@ -87,12 +56,12 @@ TEST(THWNDConnect, LongMessageIsCutToMaxSize) {
     for (size_t i = 0; i < message.size(); ++i) message[i] = char('a' + i % 26);
     EXPECT_EQ(client.Send(message.data(), int(message.size())), 1024);
     // Send returns once the server has handled the message.
-    EXPECT_EQ(server.Count, 1);
-    EXPECT_EQ(server.Received, message.substr(0, 1024));
+    EXPECT_EQ(server.Count(), 1u);
+    EXPECT_EQ(server.Last(), message.substr(0, 1024));
 
     EXPECT_EQ(client.Send("-select 1", -5), 0);
-    EXPECT_EQ(server.Count, 2);
-    EXPECT_EQ(server.Received, "");
+    EXPECT_EQ(server.Count(), 2u);
+    EXPECT_EQ(server.Last(), "");
 }
 
 TEST(THWNDConnect, ClientOfAClosedServerFailsOnceAndGoesInactive) {
@@ -122,8 +91,8 @@ TEST(THWNDConnect, ChangingFileMapOfAnActiveChannelReopensIt) {
     client.SetFileMap(second);
     EXPECT_TRUE(client.Active());
     EXPECT_EQ(client.Send("to b", 5), 5);
-    EXPECT_EQ(b.Received, std::string("to b", 5));
-    EXPECT_EQ(a.Count, 0);
+    EXPECT_EQ(b.Last(), std::string("to b", 5));
+    EXPECT_EQ(a.Count(), 0u);
 }
 
 TEST(THWNDConnect, BlockOpenToOthersIsRefused) {

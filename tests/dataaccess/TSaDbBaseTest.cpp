@@ -1,4 +1,5 @@
 #include "SaDbFixture.h"
+#include "ServedChannel.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -160,4 +161,49 @@ TEST_F(TSaDbBaseTest, TransactionsOnTheServer) {
     Exec("insert into t values (1)");
     Db.Commit();
     EXPECT_EQ(Value("select count(*) from t").AsInteger(), 1);
+}
+
+TEST_F(TSaDbBaseTest, StatementsReachTheMonitorWithValuesAndMaskedPasswords) {
+    ServedChannel monitor(Db.DbBase().Monitor().FileMap(), 4096);
+    Db.SetActive(true);
+    ASSERT_TRUE(Db.DbBase().Monitor().Active());
+    Exec("create table t (a integer, b varchar(10))");
+
+    TSaParams params;
+    TSaDsBase ds(&Db.DbBase());
+    std::string sql = params.ParseParams("insert into t (a, b) values (:a, :b)");
+    params[0].SetValue(TVariant(int32_t(1)));
+    params[1].SetValue(TVariant("Иван"));
+    ds.ExecSql(sql, &params);
+    params[1].SetValue(TVariant::Null());
+    ds.ExecSql(sql, &params);
+    try {
+        ds.ExecImmediate("GRANT CONNECT TO u1 IDENTIFIED BY 'тайна'");
+    } catch (const SaException&) {
+        // Only what the monitor was shown matters here.
+    }
+
+    std::vector<std::string> got = monitor.Received();
+    for (std::string& m : got) {
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.back(), '\0');  // sent with its terminating zero
+        m.pop_back();
+    }
+    const std::vector<std::string> expected = {
+        "+create table t (a integer, b varchar(10))",
+        "-insert into t (a, b) values (? , ? )",
+        "+insert into t (a, b) values ('1' , 'Иван' )",
+        "-insert into t (a, b) values (? , ? )",
+        "+insert into t (a, b) values ('1' , Null )",
+        "+GRANT CONNECT TO u1 IDENTIFIED BY '********'",
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(TSaDbBaseTest, WithoutMonitorNothingIsSent) {
+    Db.SetActive(true);
+    EXPECT_FALSE(Db.DbBase().Monitor().Active());
+    EXPECT_EQ(Db.DbBase().Monitor().Send("x", 2), -1);
+    Exec("create table t (a integer)");
+    EXPECT_EQ(Value("select count(*) from t").AsInteger(), 0);
 }
