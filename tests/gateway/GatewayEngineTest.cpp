@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -115,8 +116,14 @@ protected:
         }
     }
 
-    static int32_t Callback(void *userData, int32_t type, void *) {
+    static int32_t Callback(void *userData, int32_t type, void *data) {
         auto *self = static_cast<GatewayEngine *>(userData);
+        self->Types.push_back(type);
+        if (type == SA_CB_MESSAGE) {
+            const auto *m = static_cast<const sa_message *>(data);
+            self->Messages.push_back(std::to_string(m->type) + " " + std::to_string(m->code) + " " +
+                                     std::string(m->text, static_cast<size_t>(m->length)));
+        }
         if (type == SA_CB_WAIT) {
             ++self->Waits;
             if (self->CancelOnWait && self->CancelResult == 1)
@@ -131,6 +138,8 @@ protected:
     sa_ctx *Ctx = nullptr;
     std::list<Statement> Statements;
     int Waits = 0;
+    std::vector<int32_t> Types;          // every callback, in order
+    std::vector<std::string> Messages;   // "type code text" of each engine message
     bool CancelOnWait = false;
     int32_t CancelResult = 1;   // 1: not tried yet
 };
@@ -485,4 +494,14 @@ TEST_F(GatewayEngine, CancelFromWaitCallbackStopsLongStatement) {
     CancelOnWait = false;
     Exec("INSERT INTO tblCars (idRec, dDate) VALUES (1, '2005-01-01')");
     EXPECT_EQ(CountCars(), 1);
+}
+
+TEST_F(GatewayEngine, EngineMessageReachesCallbackInsideRequest) {
+    Types.clear();
+    Exec("MESSAGE 'Проверка связи' TYPE WARNING TO CLIENT");
+    EXPECT_EQ(Messages, std::vector<std::string>{"1 0 Проверка связи"});
+    ASSERT_GE(Types.size(), 3u);
+    EXPECT_EQ(Types.front(), SA_CB_START);
+    EXPECT_EQ(Types.back(), SA_CB_FINISH);
+    EXPECT_NE(std::find(Types.begin(), Types.end(), SA_CB_MESSAGE), Types.end());
 }
