@@ -35,11 +35,16 @@ void TDataSet::SetActive(bool value) {
         Fire(AfterOpen);
         if (!IsEmpty()) Fire(AfterScroll);
     } else {
-        Fire(BeforeClose);
+        if (!Destroying) Fire(BeforeClose);
         SetState(dsInactive);
         CloseCursor();
-        Fire(AfterClose);
+        if (!Destroying) Fire(AfterClose);
     }
+}
+
+void TDataSet::CloseForDestruction() {
+    Destroying = true;
+    SetActive(false);
 }
 
 void TDataSet::OpenCursor() {

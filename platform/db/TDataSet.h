@@ -14,8 +14,8 @@
 // dataset both are true.
 //
 // A concrete dataset implements the protected virtual operations (the cursor moves, the record
-// buffers, field data, bookmarks, posting and deleting) and calls Close() in its own destructor,
-// since the base cannot reach them once the concrete part is gone.
+// buffers, field data, bookmarks, posting and deleting) and calls CloseForDestruction() in its own
+// destructor, since the base cannot reach them once the concrete part is gone.
 //
 // Events fire in the class library's order: BeforeX, the operation, the state change and the
 // notification of the controls, AfterX. An exception in a Before event stops the operation and
@@ -189,6 +189,9 @@ protected:
     virtual void DoAfterPost() { Fire(AfterPost); }
 
     // --- What the base offers a concrete dataset. ---
+    // Closes as Close does but without BeforeClose/AfterClose, whose handlers may belong to
+    // objects already gone; for the concrete dataset's destructor.
+    void CloseForDestruction();
     // The active record's buffer; none while the window holds no record.
     TRecordBuffer* ActiveBuffer() const;
     // The record the filter event is looking at (dsFilter).
@@ -242,6 +245,7 @@ private:
     TDataEvent EnableEvent = deDataSetChange;
     int DisableCount = 0;
     bool IsModified = false;
+    bool Destroying = false;
     bool AtBof = true;
     bool AtEof = true;
     TFieldDefs Defs;

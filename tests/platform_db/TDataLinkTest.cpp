@@ -195,9 +195,12 @@ TEST_F(TDataLinkTest, EitherSideMayGoFirst) {
     link->SetDataSource(&second);
     ds->Open();
     EXPECT_TRUE(link->Active());
+    bool closeEvents = false;
+    ds->BeforeClose = ds->AfterClose = [&](TDataSet&) { closeEvents = true; };
     ds.reset();
     EXPECT_EQ(second.DataSet(), nullptr);
     EXPECT_FALSE(link->Active());
+    EXPECT_FALSE(closeEvents) << "a dataset being destroyed closes without events";
 }
 
 

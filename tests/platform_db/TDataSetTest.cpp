@@ -48,8 +48,8 @@ protected:
     }
     std::vector<std::string> Take() { return std::exchange(Log, {}); }
 
-    TMemDataSet Ds{{{"idRec", ftInteger}, {"sName", ftString, 20}}};
     std::vector<std::string> Log;
+    TMemDataSet Ds{{{"idRec", ftInteger}, {"sName", ftString, 20}}};
 };
 
 using Events = std::vector<std::string>;

@@ -18,7 +18,7 @@ struct TMemColumn {
 class TMemDataSet : public TDataSet {
 public:
     explicit TMemDataSet(std::vector<TMemColumn> columns) : Columns(std::move(columns)) {}
-    ~TMemDataSet() override { Close(); }
+    ~TMemDataSet() override { CloseForDestruction(); }
 
     // Rows as stored (outside the dataset's buffers); values by column.
     void AddRow(std::vector<TVariant> values);
