@@ -87,7 +87,7 @@ void TDbConnection::CheckAlive()
 
 void TDbConnection::Prepare(db_stmt_no *no, const std::string &text)
 {
-    auto st = std::make_unique<TDbStatement>(db_, text);
+    auto st = std::make_unique<TDbStatement>(db_, text, &variables_);
     if (*no != 0 && statements_.count(*no)) {
         DropStatement(no);
     }
@@ -172,6 +172,9 @@ int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results
     case TDbSql::NoOp: return 0;
     case TDbSql::Message: client_.Message(st.Sql().type, 0, st.Sql().text); return 0;
     case TDbSql::Ddl: Commit(); break; // a schema change commits what came before and itself
+    case TDbSql::CreateVariable: variables_.Create(st.Sql().name, st.Sql().type != 0); return 0;
+    case TDbSql::DropVariable: variables_.Drop(st.Sql().name); return 0;
+    case TDbSql::SetVariable: // variables stand outside the transactions of the file
     case TDbSql::Plain: break;
     }
     TDbSqliteStmt &stmt = *st.Stmt();
@@ -204,7 +207,7 @@ void TDbConnection::ExecuteImmediate(const std::string &text, int32_t &rowCount)
     // A script runs statement by statement; the row count is the last statement's.
     rowCount = 0;
     for (const std::string &piece : TDbDialect::SplitStatements(text)) {
-        TDbStatement st(db_, piece);
+        TDbStatement st(db_, piece, &variables_);
         Execute(st, nullptr, nullptr, rowCount);
     }
 }

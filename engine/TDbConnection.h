@@ -69,6 +69,7 @@ private:
     std::string lastCursorName_;
     db_stmt_no nextNo_ = 1;
     std::chrono::steady_clock::time_point busySince_;
+    TDbVariables variables_{db_};
 };
 
 } // namespace dblib

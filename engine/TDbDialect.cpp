@@ -140,6 +140,25 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         sql.kind = TDbSql::Rollback;
     else if (StartsWith(w, "SET OPTION ") || StartsWith(w, "SET TEMPORARY OPTION "))
         sql.kind = TDbSql::NoOp;
+    else if (StartsWith(w, "CREATE VARIABLE ") || StartsWith(w, "DROP VARIABLE ")) {
+        // CREATE VARIABLE name type / DROP VARIABLE name
+        bool create = w[0] == 'C';
+        std::string rest = Trim(text.substr(Upper(text).find("VARIABLE") + 8));
+        size_t blank = rest.find_first_of(" \t\r\n");
+        sql.kind = create ? TDbSql::CreateVariable : TDbSql::DropVariable;
+        sql.name = rest.substr(0, blank);
+        std::string type = blank == std::string::npos ? std::string() : Words(rest.substr(blank));
+        sql.type = type.find("BINARY") != std::string::npos || type.find("BLOB") != std::string::npos ? 1 : 0;
+    } else if (StartsWith(w, "SET ") && text.find('=') != std::string::npos) {
+        // SET name = expression
+        size_t eq = text.find('=');
+        std::string name = Trim(text.substr(3, eq - 3));
+        if (!name.empty() && name.find_first_of(" \t\r\n") == std::string::npos) {
+            sql.kind = TDbSql::SetVariable;
+            sql.name = name;
+            sql.text = Trim(text.substr(eq + 1));
+        }
+    }
     else if (StartsWith(w, "MESSAGE '") && w.size() > 10 && (w.substr(w.size() - 10) == " TO CLIENT")) {
         // MESSAGE 'text' [TYPE INFO|WARNING|ACTION|STATUS] TO CLIENT: sent to the message callback.
         size_t open = text.find('\'');

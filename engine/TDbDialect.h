@@ -11,10 +11,11 @@
 namespace dblib {
 
 struct TDbSql {
-    enum Kind { Plain, Begin, Commit, Rollback, NoOp, Ddl, Message };
+    enum Kind { Plain, Begin, Commit, Rollback, NoOp, Ddl, Message, CreateVariable, DropVariable, SetVariable };
     Kind kind = Plain;
-    std::string text;        // for Message: the message text
-    unsigned short type = 0; // for Message: MESSAGE_TYPE_*
+    std::string text;        // for Message: the message text; for SetVariable: the expression
+    unsigned short type = 0; // for Message: MESSAGE_TYPE_*; for CreateVariable: 1 when binary
+    std::string name;        // for the variable statements
 };
 
 class TDbDialect {

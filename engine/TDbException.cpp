@@ -43,6 +43,8 @@ const char *Template(int code)
     case SQLE_INTERRUPTED: return "Выполнение оператора прервано";
     case SQLE_CONNECTION_TERMINATED: return "Соединение с базой данных разорвано";
     case SQLE_VALUE_TOO_LONG: return "Значение слишком длинное для столбца %s";
+    case SQLE_VARIABLE_NOT_FOUND: return "Переменная не найдена: %s";
+    case SQLE_VARIABLE_EXISTS: return "Переменная уже существует: %s";
     default: return "Ошибка базы данных: %s";
     }
 }

@@ -9,9 +9,16 @@
 
 namespace dblib {
 
-TDbStatement::TDbStatement(TDbSqlite &db, const std::string &text) : sql_(TDbDialect::Translate(text))
+TDbStatement::TDbStatement(TDbSqlite &db, const std::string &text, const TDbVariables *variables)
+    : sql_(TDbDialect::Translate(text))
 {
-    if (sql_.kind == TDbSql::Plain || sql_.kind == TDbSql::Ddl) {
+    if (sql_.kind == TDbSql::SetVariable) {
+        if (!variables || !variables->Has(sql_.name)) throw TDbException(SQLE_VARIABLE_NOT_FOUND, sql_.name);
+        sql_.text = variables->Assignment(sql_.name, variables->Substitute(sql_.text));
+    } else if (sql_.kind == TDbSql::Plain && variables) {
+        sql_.text = variables->Substitute(sql_.text);
+    }
+    if (sql_.kind == TDbSql::Plain || sql_.kind == TDbSql::Ddl || sql_.kind == TDbSql::SetVariable) {
         size_t tail = 0;
         stmt_ = db.Prepare(sql_.text, &tail);
         if (!stmt_) throw TDbException(SQLE_SYNTAX_ERROR, "пустой оператор");

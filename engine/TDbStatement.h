@@ -5,6 +5,7 @@
 #include "TDbDialect.h"
 #include "TDbSqlite.h"
 #include "TDbTypes.h"
+#include "TDbVariables.h"
 #include "dblib7.h"
 
 #include <memory>
@@ -23,7 +24,8 @@ struct TDbColumnDesc {
 
 class TDbStatement {
 public:
-    TDbStatement(TDbSqlite &db, const std::string &text);
+    // variables: the connection's, for statements that name them (none: no variables).
+    TDbStatement(TDbSqlite &db, const std::string &text, const TDbVariables *variables = nullptr);
 
     const TDbSql &Sql() const { return sql_; }
     // Null for statements the engine runs itself (transactions, ignored options).

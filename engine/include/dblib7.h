@@ -213,6 +213,8 @@ typedef int (*db_message_callback)(struct sqlca *ca, unsigned short msg_type, in
 #define SQLE_ERROR                  -300   /* any other engine error; the text says what */
 #define SQLE_CONNECTION_TERMINATED  -308
 #define SQLE_VALUE_TOO_LONG         -638
+#define SQLE_VARIABLE_NOT_FOUND     -260
+#define SQLE_VARIABLE_EXISTS        -261
 
 /* ---- Entry points ------------------------------------------------------------------------ */
 

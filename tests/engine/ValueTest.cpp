@@ -270,3 +270,49 @@ TEST_F(EngineTest, LongValuesAreReadInPieces)
     EXPECT_EQ(c.Error(), "-188: Неверный аргумент: номер столбца");
     free_filled_sqlda(da);
 }
+
+TEST_F(EngineTest, ServerVariablesHoldValuesAssembledInPieces)
+{
+    Client c;
+    Connect(c);
+    Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, b LONG BINARY, s LONG VARCHAR)");
+    Exec(c, "CREATE VARIABLE vData LONG BINARY");
+    Exec(c, "CREATE VARIABLE vText LONG VARCHAR");
+    Exec(c, "SET vData = ''");
+    Exec(c, "SET vText = 'Начало'");
+    // Pieces arrive as parameters of a prepared SET, as the gateway sends them.
+    for (const char *piece : {"\x01\x00\x02", "\xff"}) {
+        size_t n = piece[0] == '\xff' ? 1 : 3;
+        Exec(c, "CREATE VARIABLE sUniBuf LONG BINARY");
+        db_stmt_no no = 0;
+        dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, "SET sUniBuf = :rcPiece", nullptr, nullptr, 2, 0);
+        ASSERT_OK(c);
+        std::vector<char> buf(2 + 3002);
+        uint16_t len = (uint16_t)n;
+        std::memcpy(buf.data(), &len, 2);
+        std::memcpy(buf.data() + 2, piece, n);
+        int16_t ind = 0;
+        Descriptor p(1);
+        p.da->sqld = 1;
+        p[0].sqltype = DT_BINARY;
+        p[0].sqllen = 3002;
+        p[0].sqldata = buf.data();
+        p[0].sqlind = &ind;
+        dbpp_execute_into(&c.ca, nullptr, "esqlgate", &no, p.da, nullptr);
+        ASSERT_OK(c);
+        dbpp_dropstmt(&c.ca, nullptr, "esqlgate", &no);
+        Exec(c, "SET vData = vData || sUniBuf");
+        Exec(c, "DROP VARIABLE sUniBuf");
+    }
+    Exec(c, "SET vText = vText || ' и конец'");
+    Exec(c, "INSERT INTO t (b, s) VALUES (vData, vText)");
+    EXPECT_EQ(Column(c, "SELECT hex(b) || ' ' || typeof(b) || ' ' || s FROM t"),
+              std::vector<std::string>{"010002FF blob Начало и конец"});
+    Exec(c, "DROP VARIABLE vData");
+    dbpp_execute_imm(&c.ca, "DROP VARIABLE vData", 1);
+    EXPECT_EQ(c.Error(), "-260: Переменная не найдена: vData");
+    dbpp_execute_imm(&c.ca, "CREATE VARIABLE vText LONG VARCHAR", 1);
+    EXPECT_EQ(c.Error(), "-261: Переменная уже существует: vText");
+    dbpp_execute_imm(&c.ca, "SET nosuch = 1", 1);
+    EXPECT_EQ(c.Error(), "-260: Переменная не найдена: nosuch");
+}
