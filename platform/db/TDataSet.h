@@ -7,8 +7,8 @@
 // modified and cancels otherwise.
 //
 // Buffers: as many as the largest data link of the dataset's data sources asks for (at least 1),
-// plus one spare for fetching. RecordCount of the window is how many hold records; ActiveRecord is
-// the index of the active one. Moving past the window's ends fetches the next or prior record
+// plus one spare for fetching. WindowRecordCount is how many hold records, ActiveRecordIndex the
+// index of the active one. Moving past the window's ends fetches the next or prior record
 // through GetRecord and shifts the window; data links learn of the shift with deDataSetScroll.
 // Bof is true after First or a move that hit the start, Eof likewise at the end; on an empty
 // dataset both are true.
@@ -185,7 +185,7 @@ protected:
     virtual void SetFieldData(TField& field, const TVariant& value) = 0;
     virtual bool GetCanModify() { return true; }
 
-    // The After/Before steps, for a concrete dataset that adds to them.
+    // The AfterPost step, for a concrete dataset that does more after a post (a refresh).
     virtual void DoAfterPost() { Fire(AfterPost); }
 
     // --- What the base offers a concrete dataset. ---
