@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <qdrawutil.h>
@@ -67,6 +68,20 @@ QString MaskOfFormat(const std::string& format, const QString& keep)
     return mask;
 }
 
+// The application's style with "*" as the password character.
+class TStarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 bool IsEnter(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -95,6 +110,8 @@ TCVEditExtension::~TCVEditExtension()
 {
     if (CaretOwner == this)
         CaretOwner = nullptr;
+    if (PasswordStyle)
+        EditBox->setStyle(nullptr);
     EditBox->removeEventFilter(this);
     EditBox->setTextMargins(0, 0, 0, 0);
     EditBox->update();
@@ -659,7 +676,17 @@ void TCVEditExtension::Navigate(bool forward)
 
 void TCVEditExtension::SetPasswordChar(bool password)
 {
+    if (password && !PasswordStyle) {
+        PasswordStyle = new TStarPasswordStyle;
+        PasswordStyle->setParent(this);
+        EditBox->setStyle(PasswordStyle);
+    } else if (!password && PasswordStyle) {
+        EditBox->setStyle(nullptr);
+        delete PasswordStyle;
+        PasswordStyle = nullptr;
+    }
     EditBox->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    UpdateMargins();
 }
 
 QFont TCVEditExtension::Font() const

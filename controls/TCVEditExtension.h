@@ -23,6 +23,7 @@ class QLineEdit;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QStyle;
 
 enum TCVEditBtn { ebNone, ebSimple, ebBitmap, ebText, ebDoProc, ebPickUp, ebDate, ebMoney, ebTime };
 
@@ -176,5 +177,6 @@ private:
     bool InClick = false;
     bool Conforming = false;
     bool CaretShown = false;
+    QStyle* PasswordStyle = nullptr;
     QTimer ActionTimer;
 };

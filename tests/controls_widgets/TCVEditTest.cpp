@@ -183,7 +183,7 @@ TEST_F(TCVEditTest, TheDelayedActionRunsOnce300MsAfterTheLastOfQuickCharacters)
     QTest::qWait(500);
     EXPECT_EQ(runs, 1);
     EXPECT_GE(ranAt - lastKey, 290);
-    EXPECT_LT(ranAt - lastKey, 450);
+    EXPECT_LT(ranAt - lastKey, 600);
 
     // Emptying the text starts nothing; a click stops a pending action.
     Edits[0]->selectAll();

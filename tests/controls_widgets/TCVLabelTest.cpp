@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,9 +178,39 @@ TEST_F(TCVLabelTest, PasswordLabelsShowStarsAndTheEditorHidesTheText)
 
     QTest::mouseClick(Labels[2], Qt::LeftButton);
     EXPECT_EQ(Editor->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Editor->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, Editor), '*');
     EXPECT_EQ(Editor->text(), "abc");
     QTest::keyClick(Editor, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(Editor->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(Editor->style(), QApplication::style());
+}
+
+TEST_F(TCVLabelTest, TheEditorTakesEachLabelsSettingsAndColour)
+{
+    Props(1)->SelfColor = false;
+    Props(1)->BtnType = ebPickUp;
+    Props(1)->BtnAction = baPickUpStringList;
+    Props(1)->Strings = QStringList({"Да", "Нет"});
+    Props(1)->EnterLimitation = elInt;
+    Labels[1]->setToolTip("Число");
+    const QColor own = Editor->palette().color(QPalette::Base);
+
+    QTest::mouseClick(Labels[1], Qt::LeftButton);
+    EXPECT_EQ(Editor->palette().color(QPalette::Base), QColor(0, 255, 255));
+    EXPECT_EQ(Ext()->BtnType(), ebPickUp);
+    EXPECT_EQ(Ext()->BtnAction(), baPickUpStringList);
+    EXPECT_EQ(Ext()->ExtStringList(), QStringList({"Да", "Нет"}));
+    EXPECT_TRUE(Ext()->HasOpt(eoExtStrings));
+    EXPECT_TRUE(Ext()->ButtonVisible());
+    EXPECT_EQ(Editor->toolTip(), "Число");
+    Editor->selectAll();
+    QTest::keyClicks(Editor, "4x2");
+    EXPECT_EQ(Labels[1]->Caption(), "42");
+
+    QTest::keyClick(Editor, Qt::Key_Tab);
+    EXPECT_EQ(Editor->palette().color(QPalette::Base), own);
+    EXPECT_EQ(Ext()->BtnType(), ebNone);
+    EXPECT_EQ(Ext()->EnterLimitation(), elNone);
 }
 
 TEST_F(TCVLabelTest, CheckBoxLabelsShowAMarkOnlyWhenTrue)

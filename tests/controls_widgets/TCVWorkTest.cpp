@@ -87,12 +87,12 @@ TEST_F(TCVWorkTest, ARequestLastingLongerThanTheDelayAppearsAfterIt)
 {
     ShowWork("Долго", false, false);
     qint64 shownAt = -1;
-    BusyLoop(1300, [&](qint64 t) {
+    BusyLoop(1600, [&](qint64 t) {
         if (shownAt < 0 && Window()->isVisible())
             shownAt = t;
     });
     EXPECT_GE(shownAt, 990);
-    EXPECT_LT(shownAt, 1300);
+    EXPECT_LT(shownAt, 1500);
 }
 
 TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindowsWait)

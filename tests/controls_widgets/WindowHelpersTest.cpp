@@ -4,6 +4,7 @@
 #include "QtTestApp.h"
 
 #include <QAbstractButton>
+#include <QFontDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -227,4 +228,41 @@ TEST(WindowHelpers, FlushInputDropsPendingKeysButKeepsOtherEvents)
     QCoreApplication::processEvents();
     EXPECT_EQ(keys, 0);
     EXPECT_EQ(others, 1);
+}
+
+TEST(WindowHelpers, ExecuteDialogRunsOnlyTheStandardDialogs)
+{
+    EXPECT_FALSE(ExecuteDialog(nullptr));
+    QDialog plain;
+    QTimer::singleShot(0, &plain, &QDialog::accept);
+    EXPECT_FALSE(ExecuteDialog(&plain));  // not run at all
+    EXPECT_FALSE(plain.isVisible());
+
+    QFontDialog font;
+    font.setOption(QFontDialog::DontUseNativeDialog);
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    EXPECT_TRUE(ExecuteDialog(&font));
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    EXPECT_FALSE(ExecuteDialog(&font));
+}
+
+TEST(WindowHelpers, DiscardMessagesDropsOnlyTheGivenKindForTheReceiver)
+{
+    int got = 0;
+    struct TCounter : QObject {
+        int& Got;
+        explicit TCounter(int& g) : Got(g) {}
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::User || e->type() == QEvent::Type(QEvent::User + 1))
+                Got += e->type() == QEvent::User ? 1 : 10;
+            return true;
+        }
+    } a(got), b(got);
+    QCoreApplication::postEvent(&a, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&a, new QEvent(QEvent::Type(QEvent::User + 1)));
+    QCoreApplication::postEvent(&b, new QEvent(QEvent::User));
+    DiscardMessages(&a, QEvent::User);
+    PumpMessages();
+    EXPECT_EQ(got, 11);
 }
