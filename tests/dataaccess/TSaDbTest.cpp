@@ -13,6 +13,9 @@ namespace {
 class RecordingDataSet : public TSaDbDataSet {
 public:
     explicit RecordingDataSet(std::vector<std::string>& log, std::string name) : Log(log), Name(std::move(name)) {}
+    ~RecordingDataSet() override {
+        if (Db) Db->RemoveDataSet(this);
+    }
     void SetConnected(bool connected) override {
         Log.push_back(Name + (connected ? " on" : " off") + (Db && Db->Active() ? " (open)" : " (closed)"));
     }
