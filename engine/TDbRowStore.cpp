@@ -18,7 +18,7 @@ char *TDbRowStore::Space(size_t size)
 {
     if (used_ + size > capacity_) {
         size_t chunk = std::max(kChunk, size);
-        chunks_.push_back(std::make_unique<char[]>(chunk));
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
         used_ = 0;
         capacity_ = chunk;
         if (chunk > kChunk) {
