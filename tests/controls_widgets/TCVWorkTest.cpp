@@ -141,10 +141,12 @@ TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms)
 {
     ShowWork("Анимация", false, true);
     const int start = Window()->Frame();
+    QElapsedTimer clock;
+    clock.start();
     QTest::qWait(TCVWorkWindow::AnimationInterval * 3 + 100);
     const int steps = (Window()->Frame() - start + 8) % 8;
     EXPECT_GE(steps, 2);
-    EXPECT_LE(steps, 4);
+    EXPECT_LE(steps, clock.elapsed() / TCVWorkWindow::AnimationInterval);
 }
 
 TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy)
