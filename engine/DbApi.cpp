@@ -80,6 +80,7 @@ template <class F> void Run(sqlca *ca, bool request, F &&body)
         if (code != 0) SetCode(ca, client, code, {}, TDbException::Message(code));
     } catch (const TDbException &e) {
         SetCode(ca, client, e.Code(), e.Arg(), e.what());
+        if (TDbConnection *conn = client->CurrentOrNone()) conn->AfterFailure();
     } catch (const std::bad_alloc &) {
         SetCode(ca, client, SQLE_NO_MEMORY, {}, TDbException::Message(SQLE_NO_MEMORY));
     } catch (const std::exception &e) {

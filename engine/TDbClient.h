@@ -25,6 +25,7 @@ public:
     void SetCurrent(const std::string &name);
     void Disconnect(const std::string &name);
     TDbConnection &Current();
+    TDbConnection *CurrentOrNone() { return current_; }
 
     // Brackets one request: start before, finish after; cancel only while it runs.
     void BeginRequest();

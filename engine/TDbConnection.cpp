@@ -62,7 +62,7 @@ void TDbConnection::Open(const TDbConnectString &cs)
     if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw TDbException(SQLE_DATABASE_NOT_FOUND, path_);
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    db_.Open(path_, false);
+    db_.Open(path_);
     db_.SetHooks(this);
     if (!TDbCatalog::IsEngineDatabase(db_)) throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path_);
     db_.Exec("PRAGMA journal_mode = WAL");
@@ -83,6 +83,14 @@ void TDbConnection::CheckAlive()
         client_.Dropped();
     }
     throw TDbException(SQLE_CONNECTION_TERMINATED);
+}
+
+void TDbConnection::AfterFailure()
+{
+    if (TDbSqlite::IsFileFailure(db_.TakeFailure()) && !dropped_) {
+        dropped_ = true;
+        client_.Dropped();
+    }
 }
 
 void TDbConnection::Prepare(db_stmt_no *no, const std::string &text)

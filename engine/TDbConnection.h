@@ -32,6 +32,8 @@ public:
 
     // Throws SQLE_CONNECTION_TERMINATED (once telling the client) when the file is gone.
     void CheckAlive();
+    // After a failed request: a failure of the file itself drops the connection.
+    void AfterFailure();
 
     void Prepare(db_stmt_no *no, const std::string &text);
     TDbStatement &Statement(const db_stmt_no *no);

@@ -39,11 +39,10 @@ bool StartsWith(const char *msg, const char *prefix)
 
 TDbSqlite::~TDbSqlite() { Close(); }
 
-void TDbSqlite::Open(const std::string &path, bool create)
+void TDbSqlite::Open(const std::string &path)
 {
     Close();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    (void)create; // the file always exists already: the init tool makes it exclusively
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
@@ -132,12 +131,11 @@ bool TDbSqlite::IsFileFailure(int primaryCode)
            primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_READONLY;
 }
 
-void TDbSqlite::Raise(int rc, const char *context)
+void TDbSqlite::Raise(int rc)
 {
     lastFailure_ = rc & 0xFF;
     const char *msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (!msg) msg = "";
-    (void)context;
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:

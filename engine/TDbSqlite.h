@@ -35,8 +35,8 @@ public:
     TDbSqlite(const TDbSqlite &) = delete;
     TDbSqlite &operator=(const TDbSqlite &) = delete;
 
-    // Opens an existing file (create false) or makes a new one in an existing empty file.
-    void Open(const std::string &path, bool create);
+    // Opens an existing file; never creates one (an empty file becomes a new database).
+    void Open(const std::string &path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     void SetHooks(Hooks *hooks);
@@ -55,12 +55,13 @@ public:
                     bool *notNull = nullptr) const;
     // "ok" or the first problem integrity_check reports.
     std::string IntegrityCheck();
-    // The primary SQLite result code of the last failure that was raised (0 when none).
-    int LastFailure() const { return lastFailure_; }
+    // The primary SQLite result code of the last failure that was raised (0 when none),
+    // forgotten once taken.
+    int TakeFailure() { int f = lastFailure_; lastFailure_ = 0; return f; }
     // True for failures that mean the file itself can no longer be used.
     static bool IsFileFailure(int primaryCode);
 
-    [[noreturn]] void Raise(int rc, const char *context = nullptr);
+    [[noreturn]] void Raise(int rc);
 
 private:
     friend class TDbSqliteStmt;

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     close(fd);
     try {
         dblib::TDbSqlite db;
-        db.Open(file, true);
+        db.Open(file);
         db.Exec("PRAGMA page_size = 4096");
         db.Exec("PRAGMA journal_mode = WAL");
         dblib::TDbCatalog::Create(db, password);
