@@ -1,4 +1,5 @@
 #include "controls/TCVEdit.h"
+#include "controls/TCVPickUpCalendar.h"
 #include "controls/TCVPickUpList.h"
 
 #include "core/DateTime.h"
@@ -291,6 +292,44 @@ TEST_F(TCVEditTest, TheListButtonPicksAValueAndReportsIt)
     EXPECT_EQ(Edits[0]->text(), "Шиномонтаж");
     EXPECT_EQ(after, 1);
     EXPECT_TRUE(Edits[0]->isModified());
+}
+
+TEST_F(TCVEditTest, TheDateButtonOpensTheCalendarOnTheEditsDate)
+{
+    Ext().SetBtnType(ebDate);
+    Ext().SetBtnAction(baPickUpCalendar);
+    Ext().SetEnterLimitation(elDateMask);
+    int after = 0;
+    Ext().AfterPickUp = [&](QObject*) { ++after; };
+    const struct {
+        QString Text;
+        TDateTime Shown;
+        QString Result;
+    } cases[] = {
+        {"05.03.2005", EncodeDate(2005, 3, 5), "06.03.2005"},
+        {"", Date(), QString::fromStdString(DateToStr(Date() + 1))},
+    };
+    for (const auto& c : cases) {
+        Ext().SetText(c.Text);
+        TDateTime shown = 0;
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* cal = qobject_cast<TCVPickUpCalendar*>(w); cal && cal->isVisible())
+                    shown = cal->SelectedDate();
+            // Stay inside the month whatever today is.
+            int y = 0, m = 0, d = 0;
+            DecodeDate(shown, y, m, d);
+            QTest::keyClick(Edits[0], d < DaysInMonth(y, m) ? Qt::Key_Right : Qt::Key_Left);
+            QTest::keyClick(Edits[0], Qt::Key_Return);
+        });
+        QTest::keyClick(Edits[0], Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(shown, c.Shown) << c.Text.toStdString();
+        int y = 0, m = 0, d = 0;
+        DecodeDate(c.Shown, y, m, d);
+        const QString expected = d < DaysInMonth(y, m) ? c.Result : QString::fromStdString(DateToStr(c.Shown - 1));
+        EXPECT_EQ(Edits[0]->text(), expected);
+    }
+    EXPECT_EQ(after, 2);
 }
 
 TEST(TCVEditExtension, AnExtensionWithoutAnEditIsRefused)
