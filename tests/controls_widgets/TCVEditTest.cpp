@@ -179,7 +179,7 @@ TEST_F(TCVEditTest, TheDelayedActionRunsOnce300MsAfterTheLastOfQuickCharacters)
     for (const char* c : {"a", "b", "c"}) {
         QTest::keyClicks(Edits[0], c);
         lastKey = clock.elapsed();
-        QTest::qWait(50);
+        QTest::qWait(30);
     }
     QTest::qWait(500);
     EXPECT_EQ(runs, 1);
