@@ -141,3 +141,15 @@ TEST_F(TSaDbTest, WaitHandlerCancelsALongStatement) {
     EXPECT_GT(starts, 0);
     EXPECT_EQ(starts, finishes);
 }
+
+TEST_F(TSaDbTest, EngineMessagesReachTheMessageEvent) {
+    Db.SetActive(true);
+    std::vector<std::string> got;
+    Db.OnMessage = [&](TSaDb* sender, TSaMsgType type, int code, const std::string& text) {
+        EXPECT_EQ(sender, &Db);
+        got.push_back(std::to_string(int(type)) + "/" + std::to_string(code) + "/" + text);
+    };
+    Exec("MESSAGE 'Проверка связи' TYPE WARNING TO CLIENT");
+    Exec("MESSAGE 'готово' TYPE STATUS TO CLIENT");
+    EXPECT_EQ(got, std::vector<std::string>({"1/0/Проверка связи", "3/0/готово"}));
+}
