@@ -216,12 +216,14 @@ int TDbCursor::Fetch(unsigned int kind, int32_t offset, sqlda *da, int32_t &rowC
             rowCount = 1;
             return Deliver(t, fresh, da);
         }
+        // The row count takes the caller from the position it asked for to the one reached:
+        // negative past the end, positive before the start.
         pos_ = count_ + 1;
-        rowCount = (int32_t)std::min<int64_t>(t - pos_, INT32_MAX);
+        rowCount = (int32_t)std::max<int64_t>(pos_ - t, INT32_MIN);
         return SQLE_NOTFOUND;
     }
     pos_ = 0;
-    rowCount = (int32_t)std::max<int64_t>(t, INT32_MIN);
+    rowCount = (int32_t)std::min<int64_t>(-t, INT32_MAX);
     return SQLE_NOTFOUND;
 }
 

@@ -278,8 +278,10 @@ void dbpp_open(struct sqlca *ca, const char *cursor, const char *statement_name,
                unsigned int block_size, unsigned int isolation, unsigned int options);
 void dbpp_close(struct sqlca *ca, const char *cursor);
 /* kind CUR_ABSOLUTE or CUR_RELATIVE; the descriptor may be none (move only); the last two
-   are 0. A move outside the rows gives SQLE_NOTFOUND and a row count saying how far past the
-   end (positive) or the start (negative) it went. */
+   are 0. A move outside the rows gives SQLE_NOTFOUND, leaves the cursor after the last or
+   before the first row, and sets the row count to the step from the position asked for to
+   the one reached: negative when the move went past the end, positive when it went past the
+   start, 0 when the position is valid but holds no row. */
 void dbpp_fetch(struct sqlca *ca, const char *cursor, unsigned int kind, int32_t offset,
                 struct sqlda *descriptor, int16_t block_size, unsigned int options);
 /* Inserts a row through a single-table cursor; the stored row (generated key and defaults

@@ -43,12 +43,12 @@ TEST_F(CursorTest, AbsoluteAndRelativeMovesAtBothEnds)
         {CUR_ABSOLUTE, 3, 0, 1, 30},    {CUR_RELATIVE, -1, 0, 1, 20},
         {CUR_ABSOLUTE, -1, 0, 1, 50},   {CUR_ABSOLUTE, -5, 0, 1, 10},
         {CUR_RELATIVE, 4, 0, 1, 50},    {CUR_RELATIVE, 1, 100, 0, 0},  // to N+1
-        {CUR_RELATIVE, -1, 0, 1, 50},   {CUR_RELATIVE, 3, 100, 2, 0},  // 2 past N+1
-        {CUR_RELATIVE, -2, 0, 1, 40},   {CUR_ABSOLUTE, 9, 100, 3, 0},
+        {CUR_RELATIVE, -1, 0, 1, 50},   {CUR_RELATIVE, 3, 100, -2, 0}, // 2 past N+1: back by 2
+        {CUR_RELATIVE, -2, 0, 1, 40},   {CUR_ABSOLUTE, 9, 100, -3, 0},
         {CUR_RELATIVE, 0, 100, 0, 0},   {CUR_ABSOLUTE, 0, 100, 0, 0},  // before the first
-        {CUR_RELATIVE, -2, 100, -2, 0}, {CUR_RELATIVE, 2, 0, 1, 20},
-        {CUR_RELATIVE, -4, 100, -2, 0}, {CUR_ABSOLUTE, -6, 100, 0, 0}, // position 0
-        {CUR_ABSOLUTE, -8, 100, -2, 0}, {CUR_ABSOLUTE, 1, 0, 1, 10},
+        {CUR_RELATIVE, -2, 100, 2, 0},  {CUR_RELATIVE, 2, 0, 1, 20},
+        {CUR_RELATIVE, -4, 100, 2, 0},  {CUR_ABSOLUTE, -6, 100, 0, 0}, // position 0
+        {CUR_ABSOLUTE, -8, 100, 2, 0},  {CUR_ABSOLUTE, 1, 0, 1, 10},
     };
     int step = 0;
     for (auto &m : moves) {
