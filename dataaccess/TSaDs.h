@@ -1,0 +1,243 @@
+#pragma once
+// The program's dataset: records from an engine cursor through the statement wrapper. Either it
+// runs the caller's statement (dsQuery) or it builds its SELECT from TblNames, TblFields, TblWhere,
+// its filter tree, its order list (TblOrder, TblKeys) and null substitutes (dsTable).
+//
+// Records live in a sliding window around the current one; the cursor follows the user. A keyed
+// table (dsTable, cDynScroll, TblKeys set) reopens its cursor in the opposite order with a seek
+// condition from the record at the window's edge, so Last, First and refresh cost one reopen
+// instead of a scan. Record numbers count from the first record (after First) or from the last
+// (after Last); each switch of origin bumps Generation, which invalidates older bookmarks.
+//
+// Editing: a post or delete is recorded as a change against the window and sent at once as an
+// UPDATE, INSERT (or a put through the cursor) or DELETE keyed by TblKeys, checked for exactly one
+// row; with Cached the changes stay recorded until the dataset closes.
+//
+// Not connected -> connected (SaDb active) -> open (cursor open, window allocated) -> closed.
+
+#include "dataaccess/TSaDbDataSet.h"
+#include "dataaccess/TSaDsBase.h"
+#include "dataaccess/TSaFieldDesc.h"
+#include "dataaccess/TSaFlt.h"
+#include "dataaccess/TSaNullSubs.h"
+#include "dataaccess/TSaOrder.h"
+#include "dataaccess/TSaParams.h"
+#include "dataaccess/TSaRecord.h"
+#include "db/TDataSet.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSaDb;
+class TSaDs;
+
+enum TSaDsType : uint8_t { dsQuery, dsTable };
+enum TSaCursorType : uint8_t { cDynScroll, cNoScroll, cInsensitive };
+enum TSaDsOpt : uint8_t { soInsertInToCursor, soCheckReq, soResetValidChars, soAutoUnPrepare };
+using TSaDsOpts = TSaSet<TSaDsOpt>;
+enum TSaUpdateAction : uint8_t { auaContinue, auaSkip, auaStop };
+using TSaOnUpDateRecord =
+    std::function<void(TDataSet& DataSet, TSaDs& UpdateDs, TUpdateKind UpdateKind, TSaUpdateAction& UpdateAction)>;
+
+class TSaDs : public TDataSet, public TSaDbDataSet {
+    friend class TSABlobStream;
+
+public:
+    TSaDs();
+    ~TSaDs() override;
+
+    // --- Properties ---
+    TSaDb* SaDb() const { return FSaDb; }
+    void SetSaDb(TSaDb* db) override;
+    TSaDsType DsType() const { return FDsType; }
+    void SetDsType(TSaDsType value);
+    const std::string& QuerySql() const { return FQuerySql; }
+    void SetQuerySql(const std::string& value);
+    const std::string& TblNames() const { return FTblNames; }
+    void SetTblNames(const std::string& value);
+    const std::string& TblFields() const { return FTblFields; }
+    void SetTblFields(const std::string& value);
+    const std::string& TblKeys() const { return FTblKeys; }
+    void SetTblKeys(const std::string& value);
+    const std::string& TblWhere() const { return FTblWhere; }
+    void SetTblWhere(const std::string& value);
+    const std::string& TblOrder() const { return FTblOrder; }
+    void SetTblOrder(const std::string& value);
+    const std::string& TblNullSubs() const { return FTblNullSubs; }
+    void SetTblNullSubs(const std::string& value);
+    TSaDsOpts Options = {soInsertInToCursor, soResetValidChars, soAutoUnPrepare};
+    TSaCursorType CursorType() const { return FCursorType; }
+    void SetCursorType(TSaCursorType value);
+    int InitBufSize = 0;
+    bool Cached() const { return FCached; }
+    void SetCached(bool value);
+    TSaOnUpDateRecord OnUpdateRecord;
+    std::function<void(TSaDs& sender)> OnRefresh;
+
+    // --- Operations ---
+    void SetConnected(bool connected) override;
+    bool Connected() const { return FConnected; }
+    // The n-th visible parameter of TblWhere (dsTable) or QuerySql (dsQuery).
+    void SetParam(int n, const TVariant& value);
+    void GetParam(int n, TVariant& value);
+    TSaParam* ParamObject(int n);
+    // QuerySql as a statement without result (only while connected).
+    void ExecSql();
+    void ExecImmediate();
+    int RowsAffected() const { return FRowsAffected; }
+    void FetchAll();
+    void Reopen();
+    int OrderDirection(const std::string& fieldName) const { return FOrder.Direction(fieldName); }
+    bool CanExLocate();
+    // Options: 1 prefix, 2 substring, 4 backward from the current record, 8 forward from it,
+    // 0x10 an empty text also matches NULL. values: one per name, or one for all.
+    bool ExLocate(unsigned options, const std::string& fieldNames, TSaFlt* filter, const std::vector<TVariant>& values);
+    // Sends the change being applied (from OnUpdateRecord or the apply loop).
+    void ApplyImmediate();
+
+    TSaFlt& Filter() { return FFilter; }
+    TSaOrder& Order() { return FOrder; }
+    const std::vector<TSaFieldDesc>& Columns() const { return FCols; }
+    int RecSize() const { return FRecSize; }
+    // Rows fetched with data since the dataset was created (for measuring how much a move reads).
+    int64_t FetchedRows() const { return FFetchedRows; }
+    // The generation of bookmarks and the window state, for diagnostics.
+    uint32_t Generation() const { return FGeneration; }
+    int WindowSize() const { return int(FWindow.size()); }
+    bool Reversed() const { return FReversed; }
+
+    // --- Platform operations ---
+    bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues, TLocateOptions options) override;
+    bool BookmarkValid(const TBookmark& bookmark) override;
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+    std::unique_ptr<TStream> CreateBlobStream(TField& field, TBlobStreamMode mode) override;
+    bool IsSequenced() override { return false; }
+
+protected:
+    std::unique_ptr<TRecordBuffer> AllocRecordBuffer() override;
+    int GetRecordSize() override { return FRecSize; }
+    TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode, bool doCheck) override;
+    void GetBookmarkData(const TRecordBuffer& buffer, TBookmark& data) override;
+    void SetBookmarkData(TRecordBuffer& buffer, const TBookmark& data) override;
+    TBookmarkFlag GetBookmarkFlag(const TRecordBuffer& buffer) override;
+    void SetBookmarkFlag(TRecordBuffer& buffer, TBookmarkFlag flag) override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool IsCursorOpen() override { return FCursorIsOpen; }
+    void InternalFirst() override { StepFirst(); }
+    void InternalLast() override { StepLast(); }
+    void InternalSetToRecord(TRecordBuffer& buffer) override;
+    void InternalGotoBookmark(const TBookmark& bookmark) override;
+    void InternalInitRecord(TRecordBuffer& buffer) override;
+    void InternalPost() override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    bool GetFieldData(const TField& field, TVariant& value) override;
+    void SetFieldData(TField& field, const TVariant& value) override;
+    bool GetCanModify() override;
+    void DoAfterPost() override;
+
+private:
+    using TRecPtr = std::unique_ptr<TSaRecord>;
+
+    // Modes.
+    bool KeyedMode() const;
+    int CursorFlags() const;
+    bool KeepAll();
+    bool Pending() const { return !FChanges.empty(); }
+
+    // Statement text and opening.
+    std::string BuildSelect(bool reverse, const TSaFlt* extra) const;
+    void OpenText(bool reverse, const TSaFlt* extra);
+    void ForgetParams();
+    void EnsureParsed();
+    void RebuildOrder();
+    void CloseProp();
+    void DefineFields();
+    void AllocWindow();
+    TRecPtr NewRecord() const;
+    TSaRecBuf& Buf(TRecordBuffer& buffer) const { return static_cast<TSaRecBuf&>(buffer); }
+    const TSaRecBuf& Buf(const TRecordBuffer& buffer) const { return static_cast<const TSaRecBuf&>(buffer); }
+
+    // Engine steps.
+    int Fill(bool forward, int start, int count);
+    void StepClose(bool full);
+    void StepOpenFirst(bool full);
+    void StepOpenLast(bool full);
+    int ScrollForward();
+    int ScrollBackward();
+    int ScrollTo(bool forward);
+    void StepFirst();
+    void StepLast();
+    void StepRefresh();
+    int StepGoto(int recNo);
+    void Reposition(const TSaRecord& record, int recNo);
+    // Adds the seek conditions from a record to tree (under a new top-level AND node, returned).
+    TSaFltItem* AddSeek(TSaFlt& tree, const uint8_t* data, bool inclusive) const;
+    // Moves CurIndex to the next visible entry in a direction, scrolling at the ends; false at an
+    // empty entry (the end of the data).
+    bool StepIndex(bool forward);
+    bool ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* filter, const std::vector<TVariant>& values);
+    bool ExLocateWindow(unsigned options, const std::vector<int>& cols, const std::vector<TVariant>& values);
+    const uint8_t* FieldRecord() const;
+    uint8_t* FieldRecordForWrite();
+
+    // Change list (TSaDsEdit.cpp).
+    void ChangesEnable();
+    void ChangesDisable();
+    void ChangesCancel(bool resync);
+    bool ChangesApply();
+    void ChangesCommitLocal();
+    void RecordEdit(const TSaRecBuf& active);
+    void RecordDelete();
+    void RecordInsert(const TSaRecBuf& active);
+    void CompactWindow();
+    TSaRecord* AttachChange(TSaRecord& windowRec);
+    bool IsCurrentWindowRecord(const TSaRecBuf& buffer) const;
+    std::string KeyCondition(const TSaRecord& old, std::vector<int>& keyCols) const;
+    void RunUpdate(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds);
+    TSaDs& UpdateDs();
+
+    // Properties.
+    TSaDb* FSaDb = nullptr;
+    bool FConnected = false;
+    TSaDsType FDsType = dsQuery;
+    std::string FQuerySql, FTblNames, FTblFields, FTblKeys, FTblWhere, FTblOrder, FTblNullSubs;
+    TSaCursorType FCursorType = cDynScroll;
+    bool FCached = false;
+
+    // Statement and result.
+    TSaParams FParams;
+    bool FParsed = false;
+    TSaFlt FFilter;
+    TSaOrder FOrder;
+    std::unique_ptr<TSaNullSubs> FNullSubs;
+    TSaDsBase FStmt;
+    std::vector<TSaFieldDesc> FCols;
+    std::vector<int> FLongOffsets;
+    std::vector<int> FSlotOffsets;
+    int FRecSize = 0;
+
+    // Window.
+    std::vector<TRecPtr> FWindow;
+    int FHalfWindow = 1;
+    int FTopRecNo = 0;
+    int FCurIndex = 0;
+    int FCursorIdx = 0;
+    bool FReversed = false;
+    bool FFromEnd = false;
+    uint32_t FGeneration = 0;
+    bool FForceAll = false;
+    int FRowsAffected = 0;
+    bool FCursorIsOpen = false;
+    int64_t FFetchedRows = 0;
+
+    // Editing.
+    bool FChangesOn = false;
+    std::vector<TRecPtr> FChanges;
+    int FApplyIndex = 0;
+    bool FRefreshAfterPost = false;
+    std::unique_ptr<TSaDs> FUpdateDs;
+};

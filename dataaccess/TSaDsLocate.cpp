@@ -1,0 +1,150 @@
+// TSaDs: searching, by SQL on keyed tables and in the window otherwise.
+#include "dataaccess/TSaDs.h"
+
+#include "core/Text.h"
+#include "dataaccess/SaException.h"
+#include "dataaccess/SaMessages.h"
+#include "dataaccess/TSaDb.h"
+#include "dataaccess/TSaLocate.h"
+
+bool TSaDs::CanExLocate() { return KeyedMode() && !Pending() && !OnFilterRecord; }
+
+bool TSaDs::Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues, TLocateOptions options) {
+    CheckBrowseMode();
+    unsigned bits = 0x10 | ((options & loPartialKey) ? 1u : 0u);
+    return ExLocate(bits, keyFields, nullptr, keyValues);
+}
+
+bool TSaDs::ExLocate(unsigned options, const std::string& fieldNames, TSaFlt* filter,
+                     const std::vector<TVariant>& values) {
+    if (!Active()) return false;
+    if (options & 2) options &= ~1u;
+    if (options & 4) options &= ~8u;
+    bool bySql = CanExLocate();
+    if (filter && !bySql) RaiseSaError(SaException::ekCheck, 0, SaFormat(SaMsg::BadCallState, "TSaDs.ExLocate"));
+    std::vector<int> cols;
+    std::vector<TVariant> wanted;
+    size_t n = 0;
+    for (const std::string& piece : TSaOrder::SplitQuoted(fieldNames, ';')) {
+        size_t k = n++;
+        std::string name = Trim(piece);
+        for (const TSaFieldDesc& col : FCols) {
+            if (!SameTextAscii(col.Name, name)) continue;
+            cols.push_back(col.Index);
+            if (values.size() == 1) wanted.push_back(values[0]);
+            else wanted.push_back(k < values.size() ? values[k] : TVariant::Null());
+            break;
+        }
+    }
+    CheckBrowseMode();
+    if (bySql) return ExLocateSql(options, cols, filter, wanted);
+    return ExLocateWindow(options, cols, wanted);
+}
+
+bool TSaDs::ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* filter,
+                        const std::vector<TVariant>& values) {
+    std::unique_ptr<TSaFlt> own;
+    if (!filter) {
+        own = std::make_unique<TSaFlt>();
+        filter = own.get();
+    }
+    TSaFltNode* all = filter->AddNode(nullptr, 0);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const TSaFieldDesc& col = FCols[size_t(cols[i])];
+        const TVariant& value = values[i];
+        bool text = col.FieldType == ftString || col.FieldType == ftMemo;
+        if (text && (options & (1 | 2 | 0x10))) {
+            TSaFltItem* parent = all;
+            std::string s = value.IsNull() ? std::string() : value.AsString();
+            if ((options & 0x10) && !value.IsNull() && s.empty()) {
+                parent = filter->AddNode(all, 1);
+                filter->AddCond(parent, 0, TVariant::Null(), col.Name);
+            }
+            if (options & 2) filter->AddCond(parent, 6, TVariant("%" + s + "%"), col.Name);
+            else if (options & 1) filter->AddCond(parent, 6, TVariant(s + "%"), col.Name);
+            else filter->AddCond(parent, 0, value, col.Name);
+        } else {
+            filter->AddCond(all, 0, value, col.Name);
+        }
+    }
+    TRecordBuffer* active = ActiveBuffer();
+    std::unique_ptr<TSaRecord> from;
+    TSaFltItem* seek = nullptr;
+    if ((options & (4 | 8)) && active) {
+        from = NewRecord();
+        from->CopyFrom(Buf(*active).Data());
+        seek = AddSeek(*filter, from->Data(), false);
+    }
+    int activeNo = active ? Buf(*active).RecNo : 0;
+    bool backward = (options & 4) != 0;
+
+    struct TRestore {
+        TSaDs& Ds;
+        TSaFlt* Filter;
+        TSaFltItem* Seek;
+        ~TRestore() {
+            Filter->Delete(Seek);
+            Ds.EnableControls();
+        }
+    } restore{*this, filter, seek};
+    DisableControls();
+
+    TSaDsBase search(FStmt.DbBase());
+    std::string text = FParams.ParseParams(BuildSelect(backward, filter));
+    FParsed = true;
+    FFilter.BindParams(FParams);
+    filter->BindParams(FParams);
+    search.OpenCursor(text, TSaDsBase::cfNoScroll, &FParams);
+    int status = search.Fetch(true, false, 1);
+    if (status != TSaDsBase::fsOk && status != TSaDsBase::fsRowChanged) return false;
+    ++FFetchedRows;
+    TSaRecord found(FRecSize, &FLongOffsets);
+    TSaTranslator translator = FSaDb ? FSaDb->Translator() : stNone;
+    for (const TSaFieldDesc& col : FCols) search.ReadColumn(true, col.Index, translator, found.Data() + col.Offset);
+    search.UnPrepare();
+    for (int i = 0; i < FParams.Count(); ++i)
+        if (FParams[i].FromColumn()) FParams[i].SetValue(TVariant::Null());
+    if (BeforeScroll) BeforeScroll(*this);
+    Reposition(found, activeNo + (backward ? -1 : 1));
+    CursorPosChanged();
+    Resync(0);
+    if (AfterScroll) AfterScroll(*this);
+    return true;
+}
+
+bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const std::vector<TVariant>& values) {
+    TSaLocate items;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const TSaFieldDesc& col = FCols[size_t(cols[i])];
+        items.Add(col.Offset, col.FieldType, values[i]);
+    }
+    TRecordBuffer* active = ActiveBuffer();
+    int activeNo = active ? Buf(*active).RecNo : 0;
+    bool caseSensitive = FSaDb && FSaDb->DbBase().CaseSensitive();
+    bool backward = (options & 4) != 0;
+    if (active) StepGoto(activeNo);
+    if (!(options & (4 | 8))) StepFirst();
+    bool found = false;
+    for (;;) {
+        if (!StepIndex(!backward)) break;
+        const TSaRecord* rec = FWindow[size_t(FCurIndex)].get();
+        if (FSaDb && FSaDb->OfferWait(true)) {
+            found = true;
+            break;
+        }
+        if (items.Match(rec->Link ? rec->Link->Data() : rec->Data(), caseSensitive, options)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (active) StepGoto(activeNo);
+        CursorPosChanged();
+        return false;
+    }
+    if (BeforeScroll) BeforeScroll(*this);
+    CursorPosChanged();
+    Resync(0);
+    if (AfterScroll) AfterScroll(*this);
+    return true;
+}
