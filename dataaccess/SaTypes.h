@@ -4,6 +4,7 @@
 // ordinal n.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 enum TSaVersion : uint8_t { sa50, sa60, sa70, sa80 };
