@@ -125,6 +125,8 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
     if (active) StepGoto(activeNo);
     if (!(options & (4 | 8))) StepFirst();
     bool found = false;
+    // Records the record filter hides are not candidates.
+    std::unique_ptr<TRecordBuffer> probe = OnFilterRecord ? AllocRecordBuffer() : nullptr;
     for (;;) {
         if (!StepIndex(!backward)) break;
         const TSaRecord* rec = FWindow[size_t(FCurIndex)].get();
@@ -132,7 +134,12 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
             found = true;
             break;
         }
-        if (items.Match(rec->Link ? rec->Link->Data() : rec->Data(), caseSensitive, options)) {
+        const uint8_t* data = rec->Link ? rec->Link->Data() : rec->Data();
+        if (probe) {
+            Buf(*probe).CopyFrom(data);
+            if (!FilterRecord(*probe)) continue;
+        }
+        if (items.Match(data, caseSensitive, options)) {
             found = true;
             break;
         }

@@ -19,16 +19,10 @@ protected:
     void MakeCars(int n) {
         Exec("CREATE TABLE tblCars (idRec INTEGER PRIMARY KEY, sCarNum VARCHAR(20), iRun INTEGER, sNote VARCHAR(40))");
         Exec("CREATE INDEX ixCarsNum ON tblCars (sCarNum, idRec)");
-        Exec("BEGIN TRANSACTION");
-        std::string sql;
-        for (int i = 1; i <= n; ++i) {
-            char num[16];
-            std::snprintf(num, sizeof num, "A%04d", n + 1 - i);
-            sql = "INSERT INTO tblCars (idRec, sCarNum, iRun) VALUES (" + std::to_string(i) + ", '" + num + "', " +
-                  std::to_string(i * 10) + ")";
-            Exec(sql);
-        }
-        Exec("COMMIT");
+        if (n == 0) return;
+        std::string count = std::to_string(n);
+        Exec("INSERT INTO tblCars (idRec, sCarNum, iRun) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+             "FROM c WHERE i < " + count + ") SELECT i, 'A' || substr('0000' || (" + count + " + 1 - i), -4, 4), i * 10 FROM c");
     }
 
     void KeyedCars(TSaDs& ds, const std::string& order = "sCarNum") {

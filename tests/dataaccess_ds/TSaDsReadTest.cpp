@@ -2,12 +2,285 @@
 
 #include "dataaccess/SaMessages.h"
 
-TEST_F(DsFixture, Probe) {
-    MakeCars(30);
+namespace {
+
+class TSaDsRead : public DsFixture {
+protected:
+    std::string Num(TSaDs& ds) { return ds.FieldByName("SCARNUM").AsString(); }
+    int Id(TSaDs& ds) { return ds.FieldByName("IDREC").AsInteger(); }
+};
+
+} // namespace
+
+TEST_F(TSaDsRead, EmptyResultOpensEmptyAndStaysEmptyAtBothEnds) {
+    MakeCars(0);
+    for (TSaCursorType type : {cDynScroll, cNoScroll, cInsensitive}) {
+        TSaDs ds;
+        KeyedCars(ds);
+        ds.SetCursorType(type);
+        ds.Open();
+        EXPECT_TRUE(ds.IsEmpty());
+        EXPECT_TRUE(ds.Eof());
+        EXPECT_TRUE(ds.Bof());
+        ds.Last();
+        EXPECT_TRUE(ds.IsEmpty());
+        ds.First();
+        EXPECT_TRUE(ds.IsEmpty());
+        EXPECT_EQ(ds.MoveBy(3), 0);
+        EXPECT_TRUE(ds.FieldByName("SCARNUM").IsNull());
+    }
+}
+
+TEST_F(TSaDsRead, OpeningWithoutConnectionFails) {
+    TSaDs ds;
+    ds.SetQuerySql("select 1");
+    try {
+        ds.Open();
+        FAIL() << "opened";
+    } catch (const SaException& e) {
+        EXPECT_EQ(e.ErrorKind, SaException::ekCheck);
+        EXPECT_STREQ(e.what(), "Нет соединения с БД");
+    }
+    EXPECT_FALSE(ds.Active());
+}
+
+TEST_F(TSaDsRead, LastOnKeyedTableReadsOneWindowAndMovesBackOnTheReversedCursor) {
+    MakeCars(1000);
     TSaDs ds;
     KeyedCars(ds);
+    ds.InitBufSize = 20;
     ds.Open();
-    EXPECT_EQ(ds.FieldByName("SCARNUM").AsString(), "A0001");
+    EXPECT_EQ(Num(ds), "A0001");
+    EXPECT_LE(ds.FetchedRows(), 20);
+
+    int64_t before = ds.FetchedRows();
     ds.Last();
-    EXPECT_EQ(ds.FieldByName("SCARNUM").AsString(), "A0030");
+    EXPECT_EQ(Num(ds), "A1000");
+    EXPECT_TRUE(ds.Reversed());
+    EXPECT_LE(ds.FetchedRows() - before, 20) << "Last read more than a window";
+
+    before = ds.FetchedRows();
+    for (int i = 999; i >= 900; --i) {
+        ds.Prior();
+        char want[8];
+        std::snprintf(want, sizeof want, "A%04d", i);
+        ASSERT_EQ(Num(ds), want);
+    }
+    EXPECT_TRUE(ds.Reversed());
+    EXPECT_LE(ds.FetchedRows() - before, 100 + 20);
+
+    // Forward again from there turns the cursor round next to the window's last record.
+    ds.MoveBy(60);
+    EXPECT_EQ(Num(ds), "A0960");
+    before = ds.FetchedRows();
+    ds.First();
+    EXPECT_EQ(Num(ds), "A0001");
+    EXPECT_FALSE(ds.Reversed());
+    EXPECT_LE(ds.FetchedRows() - before, 20);
+}
+
+TEST_F(TSaDsRead, ForwardScanReadsEveryRowInOrderWithASmallWindow) {
+    MakeCars(1000);
+    for (int bufSize : {0, 7}) {
+        TSaDs ds;
+        KeyedCars(ds, "iRun desc");
+        ds.InitBufSize = bufSize;
+        ds.Open();
+        int n = 0, last = 1 << 30;
+        while (!ds.Eof()) {
+            int run = ds.FieldByName("IRUN").AsInteger();
+            ASSERT_LT(run, last);
+            last = run;
+            ++n;
+            ds.Next();
+        }
+        EXPECT_EQ(n, 1000);
+        EXPECT_LE(ds.WindowSize(), 8);
+        // And back to the start.
+        n = 0;
+        ds.Last();
+        while (!ds.Bof()) {
+            ++n;
+            ds.Prior();
+        }
+        EXPECT_EQ(n, 1000);
+        EXPECT_EQ(ds.FieldByName("IRUN").AsInteger(), 10000);
+    }
+}
+
+TEST_F(TSaDsRead, ChangingTheOrderOfAnOpenKeyedTableKeepsTheRecord) {
+    MakeCars(300);
+    TSaDs ds;
+    KeyedCars(ds);
+    ds.InitBufSize = 10;
+    ds.Open();
+    ds.MoveBy(120);
+    int id = Id(ds);
+    ASSERT_EQ(Num(ds), "A0121");
+    ds.SetTblOrder("iRun");
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(Id(ds), id);
+    ds.Next();
+    EXPECT_EQ(Id(ds), id + 1);  // iRun follows idRec
+    ds.Prior();
+    ds.Prior();
+    EXPECT_EQ(Id(ds), id - 1);
+    EXPECT_EQ(ds.OrderDirection("irun"), 1);
+    EXPECT_EQ(ds.OrderDirection("idrec"), 1);
+    EXPECT_EQ(ds.OrderDirection("scarnum"), 0);
+}
+
+TEST_F(TSaDsRead, BookmarksLeadBackUntilTheNumberingOriginChanges) {
+    MakeCars(400);
+    TSaDs ds;
+    KeyedCars(ds);
+    ds.InitBufSize = 10;
+    ds.Open();
+    ds.MoveBy(250);
+    TBookmark mark = ds.GetBookmark();
+    std::string num = Num(ds);
+    ds.First();
+    EXPECT_TRUE(ds.BookmarkValid(mark));
+    ds.GotoBookmark(mark);
+    EXPECT_EQ(Num(ds), num);
+    ds.MoveBy(-3);
+    EXPECT_LT(ds.CompareBookmarks(ds.GetBookmark(), mark), 0);
+
+    ds.Last();
+    EXPECT_FALSE(ds.BookmarkValid(mark));
+    TBookmark fromEnd = ds.GetBookmark();
+    ds.MoveBy(-100);
+    ds.GotoBookmark(fromEnd);
+    EXPECT_EQ(Num(ds), "A0400");
+    EXPECT_EQ(ds.CompareBookmarks(mark, TBookmark()), 0);
+}
+
+TEST_F(TSaDsRead, LocateByPrefixRunsAsSqlWithoutReadingEarlierRows) {
+    MakeCars(1000);
+    TSaDs ds;
+    KeyedCars(ds);
+    ds.InitBufSize = 10;
+    ds.Open();
+    ASSERT_TRUE(ds.CanExLocate());
+    int64_t before = ds.FetchedRows();
+    EXPECT_TRUE(ds.Locate("sCarNum", {TVariant("A07")}, loPartialKey));
+    EXPECT_EQ(Num(ds), "A0700");
+    EXPECT_LE(ds.FetchedRows() - before, 2 * 10 + 1);
+    ds.Next();
+    EXPECT_EQ(Num(ds), "A0701");
+    ds.MoveBy(-2);
+    EXPECT_EQ(Num(ds), "A0699");
+
+    // Forward and backward from the current record.
+    EXPECT_TRUE(ds.ExLocate(8 | 1, "sCarNum", nullptr, {TVariant("A08")}));
+    EXPECT_EQ(Num(ds), "A0800");
+    EXPECT_TRUE(ds.ExLocate(8 | 1, "sCarNum", nullptr, {TVariant("A08")}));
+    EXPECT_EQ(Num(ds), "A0801");
+    EXPECT_TRUE(ds.ExLocate(4 | 1, "sCarNum", nullptr, {TVariant("A07")}));
+    EXPECT_EQ(Num(ds), "A0799");
+    // Two fields, one value each; not found leaves the record.
+    EXPECT_TRUE(ds.Locate("sCarNum;iRun", {TVariant("A0500"), TVariant(int32_t(5010))}, 0));
+    EXPECT_EQ(Id(ds), 501);
+    EXPECT_FALSE(ds.Locate("sCarNum", {TVariant("B")}, loPartialKey));
+    EXPECT_EQ(Id(ds), 501);
+}
+
+TEST_F(TSaDsRead, LocateWithARecordFilterSearchesTheWindow) {
+    MakeCars(300);
+    TSaDs ds;
+    KeyedCars(ds);
+    ds.InitBufSize = 10;
+    int filtered = 0;
+    ds.OnFilterRecord = [&](TDataSet& d, bool& accept) {
+        ++filtered;
+        accept = d.FieldByName("IRUN").AsInteger() % 20 == 0;  // even ids
+    };
+    ds.Open();
+    EXPECT_FALSE(ds.CanExLocate());
+    EXPECT_EQ(Id(ds), 300);
+    int64_t before = ds.FetchedRows();
+    EXPECT_TRUE(ds.Locate("scarnum", {TVariant("A025")}, loPartialKey));
+    // A0250 is id 51, which the filter hides.
+    EXPECT_EQ(Num(ds), "A0251");
+    EXPECT_GE(ds.FetchedRows() - before, 240);  // read its way there
+    ds.Next();
+    EXPECT_EQ(Num(ds), "A0253");
+    TSaFlt flt;
+    try {
+        ds.ExLocate(0, "scarnum", &flt, {TVariant("x")});
+        FAIL() << "no exception";
+    } catch (const SaException& e) {
+        EXPECT_STREQ(e.what(), "Вызов TSaDs.ExLocate недопустим при текущих условиях");
+    }
+    EXPECT_GT(filtered, 0);
+}
+
+TEST_F(TSaDsRead, WhereParametersAndTheFilterTreeNarrowTheTable) {
+    MakeCars(200);
+    TSaDs ds;
+    KeyedCars(ds);
+    ds.SetTblWhere("iRun >= :i1 and iRun < :i2");
+    ds.SetParam(0, TVariant(int32_t(500)));
+    ds.SetParam(1, TVariant(int32_t(1500)));
+    TVariant v;
+    ds.GetParam(1, v);
+    EXPECT_EQ(v.AsInteger(), 1500);
+    EXPECT_EQ(ds.ParamObject(2), nullptr);
+    ds.Filter().AddCond(nullptr, 6, TVariant("A01%"), "sCarNum");
+    ds.Open();
+    std::vector<int> ids;
+    for (; !ds.Eof(); ds.Next()) ids.push_back(Id(ds));
+    // ids 50..149 by run; numbers A0052..A0151; prefix A01 keeps A0100..A0151 = ids 50..101.
+    ASSERT_EQ(ids.size(), 52u);
+    EXPECT_EQ(ids.front(), 101);
+    EXPECT_EQ(ids.back(), 50);
+    // The filter's hidden parameters are not counted.
+    ds.Last();
+    EXPECT_EQ(Id(ds), 50);
+}
+
+TEST_F(TSaDsRead, QueryModeScrollsRefreshesAndFetchesAll) {
+    MakeCars(100);
+    for (TSaCursorType type : {cDynScroll, cInsensitive, cNoScroll}) {
+        TSaDs ds;
+        ds.SetSaDb(&Db);
+        ds.SetCursorType(type);
+        ds.SetQuerySql("select idRec, sCarNum from tblCars where idRec > :i1 order by idRec");
+        ds.SetParam(0, TVariant(int32_t(10)));
+        ds.Open();
+        EXPECT_EQ(Id(ds), 11);
+        ds.Last();
+        EXPECT_EQ(Id(ds), 100);
+        ds.MoveBy(-5);
+        EXPECT_EQ(Id(ds), 95);
+        ds.Refresh();
+        EXPECT_EQ(Id(ds), 95);
+        ds.First();
+        EXPECT_EQ(Id(ds), 11);
+        ds.MoveBy(40);
+        ds.FetchAll();
+        EXPECT_EQ(Id(ds), 51);
+        EXPECT_GE(ds.WindowSize(), 90);
+        ds.Reopen();
+        EXPECT_EQ(Id(ds), 11);
+        EXPECT_FALSE(ds.CanModify());
+    }
+}
+
+TEST_F(TSaDsRead, ExecSqlRunsStatementsWithParameters) {
+    MakeCars(10);
+    TSaDs ds;
+    ds.SetSaDb(&Db);
+    ds.SetQuerySql("update tblCars set sNote = :s1 where idRec <= :i1");
+    ds.SetParam(0, TVariant("note"));
+    ds.SetParam(1, TVariant(int32_t(4)));
+    ds.ExecSql();
+    EXPECT_EQ(ds.RowsAffected(), 4);
+    EXPECT_EQ(Int("select count(*) from tblCars where sNote = 'note'"), 4);
+    ds.SetQuerySql("delete from tblCars where idRec = 1");
+    ds.ExecImmediate();
+    EXPECT_EQ(Int("select count(*) from tblCars"), 9);
+    Db.SetActive(false);
+    EXPECT_FALSE(ds.Connected());
+    ds.ExecSql();  // not connected: nothing
 }
