@@ -99,14 +99,6 @@ protected:
         return n;
     }
 
-    // Server-side variables are a later addition to the engine; until it runs them the tests
-    // that need them are skipped.
-    bool EngineHasVariables() {
-        if (Gate.execimm(Ctx, "CREATE VARIABLE vProbe LONG BINARY") != 0) return false;
-        Exec("DROP VARIABLE vProbe");
-        return true;
-    }
-
     static int64_t IntOf(const sqlvar &v) {
         switch (v.sqltype & DT_TYPES) {
         case DT_INT: return *static_cast<int32_t *>(v.sqldata);
@@ -373,9 +365,8 @@ struct Writer {
     std::string value;
     std::vector<int32_t> maxLengths;
     static int32_t Write(void *userData, int32_t offset, void *buffer, int32_t maxLength,
-                         int32_t binary, void *) {
+                         int32_t, void *) {
         auto *self = static_cast<Writer *>(userData);
-        EXPECT_NE(binary, 0);
         self->maxLengths.push_back(maxLength);
         const int32_t n =
             std::min<int32_t>(maxLength, static_cast<int32_t>(self->value.size()) - offset);
@@ -438,7 +429,6 @@ TEST_F(GatewayEngine, LongValueReadInPiecesAndNullOnce) {
 }
 
 TEST_F(GatewayEngine, ServerVariableAssembledFromPieces) {
-    if (!EngineHasVariables()) GTEST_SKIP() << "the engine does not run CREATE VARIABLE";
     Writer writer;
     for (int i = 0; i < 7000; ++i) writer.value += static_cast<char>(i % 251);
     ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vData", -1, &writer, 7000, &Writer::Write, nullptr), 0)
@@ -457,12 +447,35 @@ TEST_F(GatewayEngine, ServerVariableAssembledFromPieces) {
     EXPECT_EQ(reader.value, writer.value);
 }
 
+TEST_F(GatewayEngine, ServerVariableAssembledFromTextPieces) {
+    Writer writer;
+    for (int i = 0; i < 12000; ++i) writer.value += static_cast<char>('A' + i % 26);
+    ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vText", 0, &writer, 12000, &Writer::Write, nullptr), 0)
+        << Gate.LastError(Ctx);
+    EXPECT_EQ(writer.maxLengths, (std::vector<int32_t>{10999, 1001}));
+    Exec("INSERT INTO tblCars (idRec, dDate, sNote) VALUES (1, '2005-01-01', vText)");
+    Commit();
+
+    Statement &s = PrepareCursor("cText", "SELECT sNote FROM tblCars");
+    ASSERT_EQ(Gate.open(Ctx, 1, "cText", nullptr), 0) << Gate.LastError(Ctx);
+    ASSERT_EQ(Gate.fetch(Ctx, "cText", s.Results, 0, 1), 0) << Gate.LastError(Ctx);
+    Reader reader;
+    ASSERT_EQ(Gate.getdata(Ctx, "cText", 1, &reader, &Reader::Read, &reader), 0);
+    EXPECT_EQ(reader.value, writer.value);
+}
+
 TEST_F(GatewayEngine, ServerVariableWithEmptyWriter) {
-    if (!EngineHasVariables()) GTEST_SKIP() << "the engine does not run CREATE VARIABLE";
     int user = 0;
     ASSERT_EQ(Gate.set(Ctx, SA_SET_CREATE, "vEmpty", -1, &user, 100, &Writer::Empty, nullptr), 0)
         << Gate.LastError(Ctx);
     Exec("INSERT INTO tblCars (idRec, dDate, bData) VALUES (1, '2005-01-01', vEmpty)");
+    Statement &s = PrepareCursor("cEmpty", "SELECT length(bData) FROM tblCars");
+    ASSERT_EQ(Gate.open(Ctx, 1, "cEmpty", nullptr), 0) << Gate.LastError(Ctx);
+    ASSERT_EQ(Gate.fetch(Ctx, "cEmpty", s.Results, 0, 1), 0) << Gate.LastError(Ctx);
+    const sqlvar &length = s.Results->sqlvar[0];
+    ASSERT_TRUE(length.sqlind == nullptr || *length.sqlind >= 0);   // empty, not NULL
+    EXPECT_EQ(IntOf(length), 0);
+    Gate.open(Ctx, 0, "cEmpty", nullptr);
     ASSERT_EQ(Gate.set(Ctx, SA_SET_DROP, "vEmpty", 0, nullptr, 0, nullptr, nullptr), 0)
         << Gate.LastError(Ctx);
     EXPECT_EQ(Gate.set(Ctx, SA_SET_DROP, "vEmpty", 0, nullptr, 0, nullptr, nullptr), -2);
