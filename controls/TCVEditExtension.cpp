@@ -1,4 +1,5 @@
 #include "controls/TCVEditExtension.h"
+#include "controls/TCVEditExtension_p.h"
 
 #include "controls/Helpers.h"
 #include "controls/TCVPickUpCalendar.h"
@@ -12,11 +13,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <qdrawutil.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -100,6 +105,9 @@ TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edi
     connect(&ActionTimer, &QTimer::timeout, this, &TCVEditExtension::ButtonClick);
     connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::OnTextChanged);
     connect(edit, &QLineEdit::textEdited, this, &TCVEditExtension::OnTextEdited);
+    connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::PushTextToBox);
+    connect(edit, &QLineEdit::cursorPositionChanged, this, &TCVEditExtension::SyncCaretToBox);
+    connect(edit, &QLineEdit::selectionChanged, this, &TCVEditExtension::SyncCaretToBox);
     edit->setMouseTracking(true);
     edit->setCursor(TextCursor);
     edit->installEventFilter(this);
@@ -113,6 +121,7 @@ TCVEditExtension::~TCVEditExtension()
     if (PasswordStyle)
         EditBox->setStyle(nullptr);
     EditBox->removeEventFilter(this);
+    RemoveMultiLine();
     EditBox->setTextMargins(0, 0, 0, 0);
     EditBox->update();
     if (--LiveExtensions == 0) {
@@ -143,7 +152,8 @@ void TCVEditExtension::Assign(const TCVEditExtension& other)
     SetEnterLimitation(other.Limit);
     if (Limit == elMask)
         Mask = other.Mask;
-    EditBox->setCursor(TextCursor);
+    SetCursor(TextCursor);
+    ApplyMultiLine();
     UpdateMargins();
 }
 
@@ -164,6 +174,14 @@ void TCVEditExtension::SetBtnWidth(int value)
 void TCVEditExtension::SetOpts(TCVEditOpts value)
 {
     Options = value;
+    ApplyMultiLine();
+    UpdateMargins();
+}
+
+void TCVEditExtension::SetAlwaysMultiLine(bool value)
+{
+    AlwaysMultiLine = value;
+    ApplyMultiLine();
     UpdateMargins();
 }
 
@@ -171,6 +189,8 @@ void TCVEditExtension::SetCursor(Qt::CursorShape value)
 {
     TextCursor = value;
     EditBox->setCursor(value);
+    if (Box)
+        Box->viewport()->setCursor(value);
 }
 
 void TCVEditExtension::SetBtnText(const QString& value)
@@ -210,6 +230,7 @@ void TCVEditExtension::SetEnterLimitation(TCVEditEnterLimit value)
         EditBox->clear();
     if (Limit == elCheckBox)
         SetChecked(TextIsTrue(EditBox->text().toStdString()));
+    ApplyMultiLine();
     UpdateMargins();
 }
 
@@ -280,6 +301,10 @@ bool TCVEditExtension::ButtonVisible() const
 
 QRect TCVEditExtension::ButtonRect() const
 {
+    if (Box) {
+        const QRect client = Box->ClientRect();
+        return QRect(client.right() - ButtonWidth + 1, client.top(), ButtonWidth, client.height());
+    }
     const int frame = EditBox->hasFrame() ? EditBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, EditBox) : 0;
     const QRect inner = EditBox->rect().adjusted(frame, frame, -frame, -frame);
     return QRect(inner.right() - ButtonWidth + 1, inner.top(), ButtonWidth, inner.height());
@@ -287,6 +312,15 @@ QRect TCVEditExtension::ButtonRect() const
 
 void TCVEditExtension::UpdateMargins()
 {
+    if (Box) {
+        // The formatting rectangle: the margins inside the client area, the button on the right.
+        Box->setFrameShape(EditBox->hasFrame() ? QFrame::StyledPanel : QFrame::NoFrame);
+        Box->setGeometry(EditBox->rect());
+        Box->setViewportMargins(Margins[0], Margins[2], (ButtonVisible() ? ButtonWidth : 0) + Margins[1], Margins[3]);
+        Box->ensureCursorVisible();
+        Box->update();
+        return;
+    }
     int right = ButtonVisible() ? ButtonWidth : 0;
     if (Limit == elCheckBox)
         right = EditBox->width() - 1;
@@ -296,16 +330,20 @@ void TCVEditExtension::UpdateMargins()
 
 bool TCVEditExtension::PassOn(QEvent* event)
 {
-    static_cast<QObject*>(EditBox)->event(event);
+    static_cast<QObject*>(Box ? static_cast<QWidget*>(Box) : EditBox)->event(event);
     return true;
 }
 
 bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event)
 {
+    if (Box && (watched == Box || watched == Box->viewport()))
+        return MultiLineEvent(watched, event);
     if (watched != EditBox)
         return false;
     switch (event->type()) {
     case QEvent::Paint:
+        if (Box)
+            return true;  // covered by the multi-line box
         if (ButtonVisible() || Limit == elCheckBox) {
             PassOn(event);
             Paint();
@@ -352,9 +390,200 @@ bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Move:
         ActionTimer.stop();
         return false;
+    case QEvent::ReadOnlyChange:
+        if (Box)
+            Box->setReadOnly(EditBox->isReadOnly());
+        return false;
     default:
         return false;
     }
+}
+
+QPlainTextEdit* TCVEditExtension::MultiLineBox() const
+{
+    return Box;
+}
+
+bool TCVEditExtension::WantsMultiLine() const
+{
+    return (HasOpt(eoMultyLine) || AlwaysMultiLine) && Limit != elCheckBox;
+}
+
+// Shows or removes the multi-line box as the options ask, and sets its scrolling.
+void TCVEditExtension::ApplyMultiLine()
+{
+    if (!WantsMultiLine()) {
+        RemoveMultiLine();
+        return;
+    }
+    if (!Box) {
+        const bool focused = EditBox->hasFocus();
+        Box = new TCVEditMultiLine(EditBox);
+        Box->setReadOnly(EditBox->isReadOnly());
+        Box->viewport()->setCursor(TextCursor);
+        Box->installEventFilter(this);
+        Box->viewport()->installEventFilter(this);
+        connect(Box, &QPlainTextEdit::textChanged, this, &TCVEditExtension::OnBoxTextChanged);
+        connect(Box, &QPlainTextEdit::cursorPositionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
+        connect(Box, &QPlainTextEdit::selectionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
+        EditBox->setMaxLength(std::numeric_limits<int>::max());
+        PushTextToBox();
+        Box->setGeometry(EditBox->rect());
+        Box->show();
+        QWidget::setTabOrder(EditBox, Box);  // the box takes the edit's place in the focus chain
+        EditBox->setFocusProxy(Box);
+        if (focused)
+            Box->setFocus();
+    }
+    Box->setVerticalScrollBarPolicy(HasOpt(eoMultyLine) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Box->setLineWrapMode(HasOpt(eoWordWrap) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+// Gives the line edit back its own face and focus.
+void TCVEditExtension::RemoveMultiLine()
+{
+    if (!Box)
+        return;
+    TCVEditMultiLine* box = Box;
+    Box = nullptr;
+    box->removeEventFilter(this);
+    box->viewport()->removeEventFilter(this);
+    disconnect(box, nullptr, this, nullptr);
+    const bool focused = EditBox->hasFocus();
+    EditBox->setFocusProxy(nullptr);
+    if (focused)
+        EditBox->setFocus();
+    delete box;
+    EditBox->update();
+}
+
+// The edit's text set from outside (or by a limitation) goes into the box.
+void TCVEditExtension::PushTextToBox()
+{
+    if (!Box || Syncing)
+        return;
+    const QString text = EditBox->text();
+    Syncing = true;
+    if (Box->toPlainText() != text)
+        Box->setPlainText(text);
+    // The box keeps one character per line break ("\r\n" becomes "\n"); the edit follows it.
+    const QString plain = Box->toPlainText();
+    if (plain != text)
+        EditBox->setText(plain);
+    Syncing = false;
+    SyncCaretToBox();
+}
+
+// The edit's caret and selection, set from outside, go into the box.
+void TCVEditExtension::SyncCaretToBox()
+{
+    if (!Box || Syncing)
+        return;
+    const int pos = EditBox->cursorPosition();
+    int anchor = pos;
+    if (EditBox->hasSelectedText())
+        anchor = pos == EditBox->selectionStart() ? EditBox->selectionEnd() : EditBox->selectionStart();
+    QTextCursor cursor = Box->textCursor();
+    const int length = int(Box->toPlainText().size());
+    cursor.setPosition(qBound(0, anchor, length));
+    cursor.setPosition(qBound(0, pos, length), QTextCursor::KeepAnchor);
+    Syncing = true;
+    Box->setTextCursor(cursor);
+    Syncing = false;
+}
+
+// Typing in the box: the edit takes the text as if it had been typed there.
+void TCVEditExtension::OnBoxTextChanged()
+{
+    if (Syncing)
+        return;
+    const QString text = Box->toPlainText();
+    if (text == EditBox->text())
+        return;
+    Syncing = true;
+    EditBox->setText(text);
+    EditBox->setModified(true);
+    Syncing = false;
+    OnBoxCaretChanged();
+    PushTextToBox();  // a limitation may have changed what the edit took
+    OnTextEdited(text);
+}
+
+void TCVEditExtension::OnBoxCaretChanged()
+{
+    if (Syncing)
+        return;
+    const QTextCursor cursor = Box->textCursor();
+    Syncing = true;
+    if (cursor.hasSelection())
+        EditBox->setSelection(cursor.anchor(), cursor.position() - cursor.anchor());
+    else
+        EditBox->setCursorPosition(cursor.position());
+    Syncing = false;
+}
+
+// Whether the caret is on the first (or the last) line of the box, counting wrapped lines.
+bool TCVEditExtension::CaretOnEdgeLine(bool first) const
+{
+    const QTextCursor cursor = Box->textCursor();
+    const QTextBlock block = cursor.block();
+    if (first ? block.previous().isValid() : block.next().isValid())
+        return false;
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() <= 1)
+        return true;
+    const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid())
+        return true;
+    return first ? line.lineNumber() == 0 : line.lineNumber() == layout->lineCount() - 1;
+}
+
+// Events of the multi-line box and its viewport. Keys and focus are handled as the edit's own
+// (through the virtual filter, so derived extensions see them too); mouse positions are taken in
+// the edit's coordinates, which are the box's.
+bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (watched != Box)
+            return false;
+        return eventFilter(EditBox, event);
+    case QEvent::Paint:
+        if (watched == Box && ButtonVisible()) {
+            PassOn(event);
+            Paint();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        ActionTimer.stop();
+        auto* m = static_cast<QMouseEvent*>(event);
+        const QPoint pos = static_cast<QWidget*>(watched)->mapTo(EditBox, m->position().toPoint());
+        QMouseEvent mapped(m->type(), pos, m->scenePosition(), m->globalPosition(), m->button(), m->buttons(),
+                           m->modifiers(), m->pointingDevice());
+        return MouseEvent(&mapped);
+    }
+    case QEvent::Leave:
+        if (watched == Box && Hot) {
+            Hot = false;
+            EditBox->setCursor(TextCursor);
+            Box->update();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+QWidget* TCVEditExtension::Surface() const
+{
+    return Box ? static_cast<QWidget*>(Box) : EditBox;
 }
 
 void TCVEditExtension::FocusChanged(bool in)
@@ -411,7 +640,11 @@ bool TCVEditExtension::KeyDown(QKeyEvent* event)
     }
     if (HasOpt(eoNavArrows) && mods == Qt::NoModifier &&
         (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        Navigate(event->key() == Qt::Key_Down);
+        // A multi-line box leaves only from its first line upward or its last line downward.
+        const bool down = event->key() == Qt::Key_Down;
+        if (Box && !CaretOnEdgeLine(!down))
+            return false;
+        Navigate(down);
         return true;
     }
     if (IsMaskKind() && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete))
@@ -423,12 +656,16 @@ bool TCVEditExtension::KeyPress(QKeyEvent* event)
 {
     const QString text = event->text();
     if (HasOpt(eoNoKeyBoard)) {
-        if (event->key() == Qt::Key_Escape || IsEnter(event))
+        if (event->key() == Qt::Key_Escape)
             return false;
+        if (IsEnter(event))
+            return Box != nullptr;  // no new lines either
         if (event->matches(QKeySequence::Copy))
             return false;
         const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
                                 event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
+                                event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                                event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ||
                                 event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
         return !navigation;
     }
@@ -526,7 +763,7 @@ bool TCVEditExtension::MouseEvent(QMouseEvent* event)
             Hot = overButton;
             EditBox->setCursor(Hot ? ButtonCursor : TextCursor);
             if (HasOpt(eoFlatBtn))
-                EditBox->update();
+                Surface()->update();
         }
         return Pressed;  // while the button is held the selection stays as it is
     }
@@ -538,7 +775,7 @@ bool TCVEditExtension::MouseEvent(QMouseEvent* event)
             if (!EditBox->hasFocus())
                 EditBox->setFocus(Qt::MouseFocusReason);
             Pressed = true;
-            EditBox->update();
+            Surface()->update();
             return true;
         }
         return false;
@@ -547,7 +784,7 @@ bool TCVEditExtension::MouseEvent(QMouseEvent* event)
             return Limit == elCheckBox;
         if (Pressed) {
             Pressed = false;
-            EditBox->update();
+            Surface()->update();
             if (overButton)
                 ButtonClick();
             return true;
@@ -565,7 +802,7 @@ bool TCVEditExtension::MouseEvent(QMouseEvent* event)
 
 void TCVEditExtension::Paint()
 {
-    QPainter p(EditBox);
+    QPainter p(Surface());
     if (Limit == elCheckBox) {
         QRect area = EditBox->rect().adjusted(2, 2, -2, -2);
         if (ButtonVisible())
@@ -671,7 +908,7 @@ void TCVEditExtension::Navigate(bool forward)
 {
     QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
                   forward ? Qt::NoModifier : Qt::ShiftModifier);
-    QCoreApplication::sendEvent(EditBox, &tab);
+    QCoreApplication::sendEvent(Surface(), &tab);
 }
 
 void TCVEditExtension::SetPasswordChar(bool password)

@@ -7,6 +7,12 @@
 // input limitations (integers, decimals, masks, a check box); moving to the next or previous control
 // with Enter and the arrow keys; and an optional delayed button action 300 ms after typing stops.
 //
+// Multi-line (eoMultyLine, or always for the extensions that ask for it): a text box covers the line
+// edit and takes its focus; the line edit keeps the same text, caret and selection, so the edit's
+// own interface (text(), setText(), selectAll()...) and the rules below work unchanged. eoWordWrap
+// wraps lines at the formatting rectangle, otherwise the box scrolls sideways after the caret.
+// A check box is always single-line.
+//
 // Masks: "#" takes any character, "9" a digit, every other character is a literal the user cannot
 // overwrite. A non-empty masked text always has the mask's length; a text that is only the mask's
 // blanks and literals becomes empty.
@@ -23,7 +29,9 @@ class QLineEdit;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QPlainTextEdit;
 class QStyle;
+class TCVEditMultiLine;
 
 enum TCVEditBtn { ebNone, ebSimple, ebBitmap, ebText, ebDoProc, ebPickUp, ebDate, ebMoney, ebTime };
 
@@ -62,6 +70,8 @@ public:
     ~TCVEditExtension() override;
 
     QLineEdit* Edit() const { return EditBox; }
+    // The multi-line text box shown over the edit, or null while the edit is single-line.
+    QPlainTextEdit* MultiLineBox() const;
 
     // Copies every setting of another extension (not the edit it serves).
     void Assign(const TCVEditExtension& other);
@@ -141,8 +151,10 @@ protected:
     virtual QColor Color() const;
     virtual bool AutoSelect() const { return false; }
 
-    // Lets the edit handle an event now, then returns true (the event is done).
+    // Lets the edit (the multi-line box when there is one) handle an event now, then returns true.
     bool PassOn(QEvent* event);
+    // Makes the edit multi-line whatever eoMultyLine says (the grid's in-place editor).
+    void SetAlwaysMultiLine(bool value);
 
 private:
     bool IsMaskKind() const { return Limit >= elMask && Limit <= elDateTimeMask; }
@@ -156,6 +168,16 @@ private:
     void OnTextChanged(const QString& text);
     void OnTextEdited(const QString& text);
     void BlinkCaret();
+    bool WantsMultiLine() const;
+    void ApplyMultiLine();
+    void RemoveMultiLine();
+    bool MultiLineEvent(QObject* watched, QEvent* event);
+    bool CaretOnEdgeLine(bool first) const;
+    void PushTextToBox();
+    void SyncCaretToBox();
+    void OnBoxTextChanged();
+    void OnBoxCaretChanged();
+    QWidget* Surface() const;
 
     QLineEdit* EditBox;
     TCVEditBtn Btn = ebNone;
@@ -179,4 +201,7 @@ private:
     bool CaretShown = false;
     QStyle* PasswordStyle = nullptr;
     QTimer ActionTimer;
+    QPointer<TCVEditMultiLine> Box;
+    bool AlwaysMultiLine = false;
+    bool Syncing = false;  // the edit and the box are being brought into step
 };

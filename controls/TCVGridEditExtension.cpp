@@ -5,6 +5,7 @@ TCVGridEditExtension::TCVGridEditExtension(QLineEdit* edit) : TCVEditExtension(e
     SetOpts(Opts() | eoAutoHideBtn | eoFlatBtn);
     SetLeftMargin(2);
     SetMultiTopMargin(2);
+    SetAlwaysMultiLine(true);
 }
 
 void TCVGridEditExtension::ButtonClick()

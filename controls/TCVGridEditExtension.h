@@ -1,6 +1,7 @@
 #pragma once
-// The extension of a grid's in-place editor: an auto-hiding flat button, a left margin of 2 and a
-// top margin of 2, and a notice to the grid after each button action.
+// The extension of a grid's in-place editor: always multi-line, an auto-hiding flat button, a left
+// margin of 2 and a top margin of 2, and a notice to the grid after each button action. Without
+// eoMultyLine it shows no scroll bar; lines wrap only with eoWordWrap.
 
 #include "controls/TCVEditExtension.h"
 
