@@ -234,6 +234,7 @@ void TSaDs::OpenText(bool reverse, const TSaFlt* extra) {
         if (extra) extra->BindParams(FParams);
     }
     FStmt.OpenCursor(text, CursorFlags(), &FParams);
+    FCursorStale = false;
     // The engine took the values at opening; slots of temporary records must not stay bound.
     for (int i = 0; i < FParams.Count(); ++i)
         if (FParams[i].FromColumn() && FParams[i].Hidden()) FParams[i].SetValue(TVariant::Null());
@@ -360,11 +361,11 @@ int TSaDs::ScrollTo(bool forward) {
         return 1;
     }
     if (KeyedMode()) {
-        if (forward == FReversed) {
+        if (forward == FReversed || FCursorStale) {
             TSaFlt seek;
             AddSeek(seek, FWindow[size_t(edge)]->Data(), true);
             FStmt.CloseCursor();
-            FReversed = !FReversed;
+            FReversed = !forward;
             OpenText(FReversed, &seek);
             FStmt.Fetch(false, false, 1);
         }

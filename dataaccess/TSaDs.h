@@ -198,6 +198,9 @@ private:
     bool IsCurrentWindowRecord(const TSaRecBuf& buffer) const;
     std::string KeyCondition(const TSaRecord& old, std::vector<int>& keyCols) const;
     void RunUpdate(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds);
+    // Runs an UPDATE or DELETE that must hit exactly one row, undoing it when it hits another number.
+    void RunChecked(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds,
+                    const char* noRow, const char* manyRows);
     TSaDs& UpdateDs();
 
     // Properties.
@@ -239,5 +242,8 @@ private:
     std::vector<TRecPtr> FChanges;
     int FApplyIndex = 0;
     bool FRefreshAfterPost = false;
+    // A write through another statement made the engine restart the cursor by position, so its
+    // place no longer follows the window: a keyed scroll reopens next to the window's edge.
+    bool FCursorStale = false;
     std::unique_ptr<TSaDs> FUpdateDs;
 };

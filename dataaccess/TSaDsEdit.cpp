@@ -268,10 +268,7 @@ void TSaDs::ApplyImmediate() {
     std::vector<std::pair<int, const TSaRecord*>> binds;
     if (old.State & TSaRecord::rsDeleted) {
         for (int c : keyCols) binds.emplace_back(c, &old);
-        RunUpdate("DELETE FROM " + table + " WHERE " + where, binds);
-        int rows = FUpdateDs->RowsAffected();
-        if (rows == 0) RaiseSaError(SaException::ekCheck, 0, SaMsg::DeleteNoRow);
-        if (rows > 1) RaiseSaError(SaException::ekCheck, 0, SaMsg::DeleteManyRows);
+        RunChecked("DELETE FROM " + table + " WHERE " + where, binds, SaMsg::DeleteNoRow, SaMsg::DeleteManyRows);
         return;
     }
 
@@ -291,10 +288,47 @@ void TSaDs::ApplyImmediate() {
     }
     if (set.empty()) return;
     for (int c : keyCols) binds.emplace_back(c, &old);
-    RunUpdate("UPDATE " + table + " SET " + set + " WHERE " + where, binds);
+    RunChecked("UPDATE " + table + " SET " + set + " WHERE " + where, binds, SaMsg::UpdateNoRow, SaMsg::UpdateManyRows);
+}
+
+void TSaDs::RunChecked(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds,
+                       const char* noRow, const char* manyRows) {
+    // Outside the program's own transaction the statement runs in one of its own, so that a
+    // statement that hit several rows is undone rather than committed.
+    TSaDbBase* base = FSaDb ? &FSaDb->DbBase() : nullptr;
+    bool own = base && !base->InTransaction();
+    if (own) {
+        base->StartTransaction();
+        // Without the program's transaction mode the start above is only a mark; the engine
+        // commits each statement unless a transaction is begun.
+        if (!base->Options.Contains(doSaTransactions)) {
+            try {
+                TSaDsBase(base).ExecImmediate("BEGIN TRANSACTION");
+            } catch (...) {
+                base->Rollback();
+                throw;
+            }
+        }
+    }
+    auto undo = [&] {
+        if (!own) return;
+        try {
+            base->Rollback();
+        } catch (...) {
+        }
+    };
+    try {
+        RunUpdate(text, binds);
+    } catch (...) {
+        undo();
+        throw;
+    }
     int rows = FUpdateDs->RowsAffected();
-    if (rows == 0) RaiseSaError(SaException::ekCheck, 0, SaMsg::UpdateNoRow);
-    if (rows > 1) RaiseSaError(SaException::ekCheck, 0, SaMsg::UpdateManyRows);
+    if (rows != 1) {
+        undo();
+        RaiseSaError(SaException::ekCheck, 0, rows == 0 ? noRow : manyRows);
+    }
+    if (own) base->Commit();
 }
 
 void TSaDs::InternalPost() {
@@ -314,6 +348,7 @@ void TSaDs::InternalPost() {
     if (!FCached) {
         if (ChangesApply()) ChangesCommitLocal();
         FRefreshAfterPost = KeyedMode();
+        FCursorStale = true;
     }
 }
 
@@ -328,9 +363,14 @@ void TSaDs::InternalDelete() {
     }
     RecordDelete();
     if (!FCached) {
-        for (int guard = 0; guard < 4 && FWindow.size() < 3 && !FWindow.empty() && FWindow.back(); ++guard)
+        // Neighbours on both sides in the window, so that the next record takes the deleted one's
+        // place and the window still shows whether records lie before it.
+        for (int guard = 0; guard < 4 && FCurIndex >= int(FWindow.size()) - 1 && FWindow.back(); ++guard)
             if (ScrollForward() != 0) break;
+        for (int guard = 0; guard < 4 && FCurIndex == 0 && !FWindow.empty() && FWindow.front(); ++guard)
+            if (ScrollBackward() != 0) break;
         if (ChangesApply()) ChangesCommitLocal();
+        FCursorStale = true;
     }
 }
 
