@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include <memory>
+
 namespace dblib {
 
 namespace {
@@ -52,6 +54,12 @@ CREATE TABLE DUMMY (
   dummy_col INTEGER NOT NULL
 );
 INSERT INTO DUMMY (dummy_col) VALUES (0);
+CREATE VIEW SYSUSERPERMS AS
+  SELECT user_id, user_name, resource_auth AS resourceauth, dba_auth AS dbaauth, 'N' AS scheduleauth,
+         is_group AS user_group, 'N' AS publishauth, 'N' AS remotedbaauth, NULL AS remarks,
+         connect_auth AS connectauth
+  FROM sys_user;
+CREATE VIEW SYSGROUP AS SELECT group_id, group_member FROM sys_group;
 INSERT INTO sys_user (user_id, user_name, is_group) VALUES (0, 'SYS', 'Y');
 INSERT INTO sys_user (user_id, user_name, is_group) VALUES (2, 'PUBLIC', 'Y');
 INSERT INTO sys_group (group_id, group_member) VALUES (0, 2);
@@ -108,14 +116,16 @@ bool TDbCatalog::IsEngineDatabase(TDbSqlite &db)
     }
 }
 
-void TDbCatalog::CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password)
+int64_t TDbCatalog::CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password)
 {
-    auto q = db.Prepare("SELECT password, connect_auth FROM sys_user WHERE user_name = ?");
+    auto q = db.Prepare("SELECT password, connect_auth, user_id FROM sys_user WHERE user_name = ?");
     q->Bind(1, TDbValue::OfText(user));
     bool ok = false;
+    int64_t id = -1;
     if (!user.empty() && q->Step()) {
         TDbValue hash = q->Column(0);
         TDbValue connect = q->Column(1);
+        id = q->Column(2).i;
         if (hash.kind == TDbValue::Text && connect.kind == TDbValue::Text && connect.s == "Y") {
             std::string stored(hash.s);
             ok = sodium_init() >= 0 &&
@@ -124,6 +134,78 @@ void TDbCatalog::CheckLogin(TDbSqlite &db, const std::string &user, const std::s
     }
     q->Reset();
     if (!ok) throw TDbException(SQLE_INVALID_LOGON);
+    return id;
+}
+
+bool TDbCatalog::IsDba(TDbSqlite &db, int64_t userId)
+{
+    auto q = db.Prepare("SELECT 1 FROM sys_user u WHERE u.dba_auth = 'Y' AND (u.user_id = ?1 OR u.user_id IN "
+                        "(SELECT group_id FROM sys_group WHERE group_member = ?1))");
+    q->Bind(1, TDbValue::OfInt(userId));
+    return q->Step();
+}
+
+namespace {
+
+// The id of a user by name, or -1.
+int64_t UserIdOf(TDbSqlite &db, const std::string &name, bool *isGroup = nullptr)
+{
+    auto q = db.Prepare("SELECT user_id, is_group FROM sys_user WHERE user_name = ?");
+    q->Bind(1, TDbValue::OfText(name));
+    if (!q->Step()) return -1;
+    if (isGroup) *isGroup = q->Column(1).s == "Y";
+    return q->Column(0).i;
+}
+
+} // namespace
+
+void TDbCatalog::GrantConnect(TDbSqlite &db, const std::string &user, const std::string &password)
+{
+    if (user.empty()) throw TDbException(SQLE_USER_NOT_FOUND, user);
+    std::string hash = HashPassword(password);
+    int64_t id = UserIdOf(db, user);
+    std::unique_ptr<TDbSqliteStmt> q;
+    if (id >= 0) {
+        q = db.Prepare("UPDATE sys_user SET password = ?, connect_auth = 'Y' WHERE user_id = ?");
+        q->Bind(2, TDbValue::OfInt(id));
+    } else {
+        // New users get ids above the built-in ones; PUBLIC membership as every user has.
+        q = db.Prepare("INSERT INTO sys_user (user_id, user_name, password, connect_auth) "
+                       "VALUES ((SELECT max(100, max(user_id) + 1) FROM sys_user), ?2, ?1, 'Y')");
+        q->Bind(2, TDbValue::OfText(user));
+    }
+    q->Bind(1, TDbValue::OfText(hash));
+    q->Step();
+    sodium_memzero(hash.data(), hash.size());
+    if (id < 0) {
+        auto pub = db.Prepare("INSERT OR IGNORE INTO sys_group (group_id, group_member) VALUES (2, ?)");
+        pub->Bind(1, TDbValue::OfInt(UserIdOf(db, user)));
+        pub->Step();
+    }
+}
+
+void TDbCatalog::RevokeConnect(TDbSqlite &db, const std::string &user)
+{
+    bool group = false;
+    int64_t id = UserIdOf(db, user, &group);
+    if (id < 0) throw TDbException(SQLE_USER_NOT_FOUND, user);
+    auto q = db.Prepare(group ? "UPDATE sys_user SET connect_auth = 'N', password = NULL WHERE user_id = ?"
+                              : "DELETE FROM sys_user WHERE user_id = ?");
+    q->Bind(1, TDbValue::OfInt(id));
+    q->Step();
+}
+
+void TDbCatalog::GrantMembership(TDbSqlite &db, const std::string &group, const std::string &member)
+{
+    bool isGroup = false;
+    int64_t g = UserIdOf(db, group, &isGroup);
+    if (g < 0 || !isGroup) throw TDbException(SQLE_GROUP_NOT_FOUND, group);
+    int64_t m = UserIdOf(db, member);
+    if (m < 0) throw TDbException(SQLE_USER_NOT_FOUND, member);
+    auto q = db.Prepare("INSERT OR IGNORE INTO sys_group (group_id, group_member) VALUES (?, ?)");
+    q->Bind(1, TDbValue::OfInt(g));
+    q->Bind(2, TDbValue::OfInt(m));
+    q->Step();
 }
 
 } // namespace dblib

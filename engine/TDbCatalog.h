@@ -10,9 +10,12 @@
 //   sys_engine(name, value)                -- "catalogue_version"
 //   sysinfo(case_sensitivity, blank_padding, default_collation, page_size, catalogue_version)
 //   DUMMY(dummy_col)
+// Views: SYSUSERPERMS(user_id, user_name, resourceauth, dbaauth, scheduleauth, user_group,
+//   publishauth, remotedbaauth, remarks, connectauth) and SYSGROUP(group_id, group_member).
 // Users: SYS (0, group), DBA (1, group with DBA authority, may connect), PUBLIC (2, group).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace dblib {
@@ -27,8 +30,17 @@ public:
     static void Create(TDbSqlite &db, const std::string &dbaPassword);
     // True when the database carries this engine's catalogue.
     static bool IsEngineDatabase(TDbSqlite &db);
-    // Throws SQLE_INVALID_LOGON unless the user exists, may connect and the password matches.
-    static void CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password);
+    // Throws SQLE_INVALID_LOGON unless the user exists, may connect and the password matches;
+    // returns the user's id.
+    static int64_t CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password);
+    // True when the user has DBA authority itself or through a group.
+    static bool IsDba(TDbSqlite &db, int64_t userId);
+    // GRANT CONNECT: creates the user, or gives it the right to connect and the new password.
+    static void GrantConnect(TDbSqlite &db, const std::string &user, const std::string &password);
+    // REVOKE CONNECT: an ordinary user is removed (with its memberships); a group keeps its
+    // members and loses the right to connect.
+    static void RevokeConnect(TDbSqlite &db, const std::string &user);
+    static void GrantMembership(TDbSqlite &db, const std::string &group, const std::string &member);
     // The stored form of a password (argon2id, salted); throws on failure.
     static std::string HashPassword(const std::string &password);
 };

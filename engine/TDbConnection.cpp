@@ -7,6 +7,7 @@
 #include "TDbException.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -20,6 +21,12 @@ constexpr auto kBusyTimeout = std::chrono::seconds(10);
 
 std::mutex gDatabasesLock;
 std::map<std::string, std::string> gDatabases; // dbn -> file
+
+std::string Upper(std::string s)
+{
+    for (char &c : s) c = (char)std::toupper((unsigned char)c);
+    return s;
+}
 
 std::string Stem(const std::string &path)
 {
@@ -68,7 +75,7 @@ void TDbConnection::Open(const TDbConnectString &cs)
     db_.Exec("PRAGMA journal_mode = WAL");
     db_.Exec("PRAGMA synchronous = FULL");
     db_.Exec("PRAGMA foreign_keys = ON");
-    TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Get("pwd"));
+    db_.SetUserId(TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Get("pwd")));
     if (dbn_.empty()) dbn_ = Stem(path_);
     std::lock_guard lock(gDatabasesLock);
     gDatabases[dbn_] = path_;
@@ -178,6 +185,10 @@ int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results
     case TDbSql::Commit: Commit(); return 0;
     case TDbSql::Rollback: Rollback(); return 0;
     case TDbSql::NoOp: return 0;
+    case TDbSql::SetOption: options_[Upper(st.Sql().name)] = st.Sql().text; return 0;
+    case TDbSql::GrantConnect:
+    case TDbSql::RevokeConnect:
+    case TDbSql::GrantMembership: ChangeUsers(st.Sql()); return 0;
     case TDbSql::Message: client_.Message(st.Sql().type, 0, st.Sql().text); return 0;
     case TDbSql::Ddl: Commit(); break; // a schema change commits what came before and itself
     case TDbSql::CreateVariable: variables_.Create(st.Sql().name, st.Sql().type != 0); return 0;
@@ -218,6 +229,22 @@ void TDbConnection::ExecuteImmediate(const std::string &text, int32_t &rowCount)
         TDbStatement st(db_, piece, &variables_);
         Execute(st, nullptr, nullptr, rowCount);
     }
+}
+
+std::string TDbConnection::Option(const std::string &name) const
+{
+    auto it = options_.find(Upper(name));
+    return it == options_.end() ? std::string() : it->second;
+}
+
+void TDbConnection::ChangeUsers(const TDbSql &sql)
+{
+    // Only the DBA group changes users; the change is part of the open transaction.
+    if (!TDbCatalog::IsDba(db_, db_.UserId())) throw TDbException(SQLE_PERMISSION_DENIED, "изменять пользователей может только DBA");
+    BeforeWrite();
+    if (sql.kind == TDbSql::GrantConnect) TDbCatalog::GrantConnect(db_, sql.name, sql.secret);
+    else if (sql.kind == TDbSql::RevokeConnect) TDbCatalog::RevokeConnect(db_, sql.name);
+    else TDbCatalog::GrantMembership(db_, sql.name, sql.text);
 }
 
 bool TDbConnection::Progress() { return client_.OnWait(); }

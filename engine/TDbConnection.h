@@ -50,6 +50,9 @@ public:
     // Opens the chained transaction before a change.
     void BeforeWrite();
 
+    // The value a SET OPTION gave a name on this connection ("" when none).
+    std::string Option(const std::string &name) const;
+
     // Process-wide: the file of an open database by its name (dbn), for connections that name
     // the database only.
     static std::string FileOfDatabase(const std::string &dbn);
@@ -57,6 +60,7 @@ public:
 private:
     bool Progress() override;
     bool Busy(int attempt) override;
+    void ChangeUsers(const TDbSql &sql);
 
     TDbClient &client_;
     std::string name_;
@@ -72,6 +76,7 @@ private:
     db_stmt_no nextNo_ = 1;
     std::chrono::steady_clock::time_point busySince_;
     TDbVariables variables_{db_};
+    std::map<std::string, std::string> options_; // SET OPTION, by upper-cased name
 };
 
 } // namespace dblib

@@ -3,6 +3,7 @@
 #include "TDbConnection.h"
 #include "TDbDescriptor.h"
 #include "TDbException.h"
+#include "TDbSqlLexer.h"
 #include "TDbStatement.h"
 
 #include <algorithm>
@@ -32,6 +33,23 @@ bool HasWord(const std::string &text, const char *word)
 
 constexpr const char *kRowidName = "\"__dblib_rowid\"";
 
+// True when an ORDER BY names a result column by its number, which the extra row-id column
+// would shift.
+bool PositionalOrder(const std::string &text)
+{
+    auto tokens = TDbSqlLexer::Tokens(text);
+    bool inOrder = false;
+    const TDbToken *prev = nullptr;
+    for (auto &t : tokens) {
+        if (t.kind == TDbToken::Space) continue;
+        if (prev && prev->IsWord("ORDER") && t.IsWord("BY")) inOrder = true;
+        else if (inOrder && t.kind == TDbToken::Number && prev && (prev->IsWord("BY") || prev->IsPunct(",")))
+            return true;
+        prev = &t;
+    }
+    return false;
+}
+
 } // namespace
 
 TDbCursor::TDbCursor(TDbConnection &conn, TDbStatement &stmt, db_stmt_no stmtNo, const std::string &name,
@@ -44,7 +62,7 @@ TDbCursor::TDbCursor(TDbConnection &conn, TDbStatement &stmt, db_stmt_no stmtNo,
     // A single-table query also reads the row id, so that the row can be read again, changed
     // and deleted through the cursor.
     const std::string &text = runText_;
-    if (!Table().empty() && !HasWord(text, "GROUP BY") && !HasWord(text, "DISTINCT") && !HasWord(text, "UNION") &&
+    if (!Table().empty() && !PositionalOrder(text) && !HasWord(text, "GROUP BY") && !HasWord(text, "DISTINCT") && !HasWord(text, "UNION") &&
         !HasWord(text, "INTERSECT") && !HasWord(text, "EXCEPT")) {
         size_t at = 0;
         while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;

@@ -1,6 +1,12 @@
 #include "TDbDialect.h"
 
+#include "TDbException.h"
+#include "TDbSqlLexer.h"
+#include "TDbSqlRewriter.h"
 #include "TDbTypes.h"
+#include "dblib7.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -123,13 +129,76 @@ std::string Quote(const std::string &name)
     return out + "\"";
 }
 
+// The significant tokens of a statement (blanks and comments dropped).
+std::vector<TDbToken> Significant(const std::string &text)
+{
+    std::vector<TDbToken> out;
+    for (auto &t : TDbSqlLexer::Tokens(text))
+        if (t.kind != TDbToken::Space) out.push_back(std::move(t));
+    return out;
+}
+
+bool IsName(const TDbToken &t) { return t.kind == TDbToken::Word || t.kind == TDbToken::QuotedName; }
+
+// GRANT CONNECT TO name IDENTIFIED BY 'password' / REVOKE CONNECT FROM name /
+// GRANT MEMBERSHIP IN GROUP group TO member. Names may be quoted identifiers. False when the
+// statement is none of these.
+bool UserStatement(const std::string &text, TDbSql &sql)
+{
+    auto t = Significant(text);
+    auto word = [&](size_t k, const char *w) { return k < t.size() && t[k].IsWord(w); };
+    auto bad = [&]() -> bool { throw TDbException(SQLE_SYNTAX_ERROR, t.empty() ? std::string() : t[0].text); };
+    if (word(0, "GRANT") && word(1, "CONNECT")) {
+        if (!(word(2, "TO") && t.size() == 7 && IsName(t[3]) && word(4, "IDENTIFIED") && word(5, "BY") &&
+              (t[6].kind == TDbToken::Literal || IsName(t[6]))))
+            return bad();
+        sql.kind = TDbSql::GrantConnect;
+        sql.name = t[3].Name();
+        sql.secret = t[6].kind == TDbToken::Literal ? TDbSqlLexer::LiteralValue(t[6].text) : t[6].Name();
+        sodium_memzero(sql.text.data(), sql.text.size());
+        sql.text = "GRANT CONNECT TO " + t[3].text + " IDENTIFIED BY ***";
+        for (auto &tok : t) sodium_memzero(tok.text.data(), tok.text.size());
+        return true;
+    }
+    if (word(0, "REVOKE") && word(1, "CONNECT")) {
+        if (!(word(2, "FROM") && t.size() == 4 && IsName(t[3]))) return bad();
+        sql.kind = TDbSql::RevokeConnect;
+        sql.name = t[3].Name();
+        return true;
+    }
+    if (word(0, "GRANT") && word(1, "MEMBERSHIP")) {
+        if (!(word(2, "IN") && word(3, "GROUP") && t.size() == 7 && IsName(t[4]) && word(5, "TO") && IsName(t[6])))
+            return bad();
+        sql.kind = TDbSql::GrantMembership;
+        sql.name = t[4].Name();
+        sql.text = t[6].Name();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+TDbSql::~TDbSql()
+{
+    // Short strings keep their bytes inside the object: wipe the whole buffer.
+    secret.resize(secret.capacity());
+    sodium_memzero(secret.data(), secret.size());
+}
 
 TDbSql TDbDialect::Translate(const std::string &textIn)
 {
     TDbSql sql;
-    std::string text = Trim(textIn);
-    while (!text.empty() && text.back() == ';') text = Trim(text.substr(0, text.size() - 1));
+    // Without leading comments and blanks, trailing blanks and semicolons (an unterminated
+    // quote keeps what it holds).
+    std::string text;
+    {
+        auto tokens = TDbSqlLexer::Tokens(textIn);
+        size_t b = 0, e = tokens.size();
+        while (b < e && tokens[b].kind == TDbToken::Space) ++b;
+        while (e > b && (tokens[e - 1].kind == TDbToken::Space || tokens[e - 1].IsPunct(";"))) --e;
+        for (size_t k = b; k < e; ++k) text += tokens[k].text;
+    }
     sql.text = text;
     std::string w = Words(text);
     if (w == "BEGIN" || w == "BEGIN TRANSACTION" || w == "BEGIN TRAN" || w == "BEGIN WORK")
@@ -138,8 +207,20 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         sql.kind = TDbSql::Commit;
     else if (w == "ROLLBACK" || w == "ROLLBACK WORK" || w == "ROLLBACK TRANSACTION" || w == "ROLLBACK TRAN")
         sql.kind = TDbSql::Rollback;
-    else if (StartsWith(w, "SET OPTION ") || StartsWith(w, "SET TEMPORARY OPTION "))
-        sql.kind = TDbSql::NoOp;
+    else if (StartsWith(w, "SET OPTION ") || StartsWith(w, "SET TEMPORARY OPTION ")) {
+        // SET [TEMPORARY] OPTION [public.]name = value: recorded for the connection.
+        auto t = Significant(text);
+        size_t k = t.size() > 1 && t[1].IsWord("TEMPORARY") ? 3 : 2;
+        if (k + 1 < t.size() && t[k].IsWord("PUBLIC") && t[k + 1].IsPunct(".")) k += 2;
+        if (!(k + 2 < t.size() && IsName(t[k]) && t[k + 1].IsPunct("=")))
+            throw TDbException(SQLE_SYNTAX_ERROR, text);
+        sql.kind = TDbSql::SetOption;
+        sql.name = t[k].Name();
+        std::string value;
+        for (size_t j = k + 2; j < t.size(); ++j)
+            value += t[j].kind == TDbToken::Literal ? TDbSqlLexer::LiteralValue(t[j].text) : t[j].text;
+        sql.text = value;
+    }
     else if (StartsWith(w, "CREATE VARIABLE ") || StartsWith(w, "DROP VARIABLE ")) {
         // CREATE VARIABLE name type / DROP VARIABLE name
         bool create = w[0] == 'C';
@@ -178,7 +259,11 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
                  : rest.find("TYPE ACTION") != std::string::npos ? 2
                  : rest.find("TYPE STATUS") != std::string::npos ? 3 : 0;
     }
-    else if (StartsWith(w, "CALL SA_VALIDATE") || StartsWith(w, "SA_VALIDATE"))
+    else if ((StartsWith(w, "GRANT ") || StartsWith(w, "REVOKE ")) && UserStatement(text, sql)) {
+        // The copies of the statement hold the password.
+        sodium_memzero(text.data(), text.size());
+        sodium_memzero(w.data(), w.size());
+    } else if (StartsWith(w, "CALL SA_VALIDATE") || StartsWith(w, "SA_VALIDATE"))
         // The database check: one row, one text column with the findings.
         sql.text = "SELECT CASE WHEN group_concat(integrity_check, char(10)) = 'ok' "
                    "THEN 'Ошибок не обнаружено' ELSE group_concat(integrity_check, char(10)) END AS Messages "
@@ -192,6 +277,8 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
     } else if (StartsWith(w, "CREATE ") || StartsWith(w, "DROP ") || StartsWith(w, "ALTER ")) {
         sql.kind = TDbSql::Ddl;
     }
+    if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl || sql.kind == TDbSql::SetVariable)
+        sql.text = TDbSqlRewriter::Rewrite(sql.text);
     return sql;
 }
 

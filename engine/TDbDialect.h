@@ -11,11 +11,24 @@
 namespace dblib {
 
 struct TDbSql {
-    enum Kind { Plain, Begin, Commit, Rollback, NoOp, Ddl, Message, CreateVariable, DropVariable, SetVariable };
+    enum Kind {
+        Plain, Begin, Commit, Rollback, NoOp, Ddl, Message, CreateVariable, DropVariable, SetVariable,
+        SetOption, GrantConnect, RevokeConnect, GrantMembership
+    };
     Kind kind = Plain;
-    std::string text;        // for Message: the message text; for SetVariable: the expression
+    // Message: the message text; SetVariable: the expression; SetOption: the value;
+    // GrantConnect: the statement with its password masked; GrantMembership: the member
+    std::string text;
     unsigned short type = 0; // for Message: MESSAGE_TYPE_*; for CreateVariable: 1 when binary
-    std::string name;        // for the variable statements
+    std::string name;        // variable, option, user or group name
+    std::string secret;      // GrantConnect: the password (wiped when the statement goes)
+
+    TDbSql() = default;
+    TDbSql(const TDbSql &) = delete;
+    TDbSql &operator=(const TDbSql &) = delete;
+    TDbSql(TDbSql &&) = default;
+    TDbSql &operator=(TDbSql &&) = default;
+    ~TDbSql();
 };
 
 class TDbDialect {

@@ -45,6 +45,8 @@ const char *Template(int code)
     case SQLE_VALUE_TOO_LONG: return "Значение слишком длинное для столбца %s";
     case SQLE_VARIABLE_NOT_FOUND: return "Переменная не найдена: %s";
     case SQLE_VARIABLE_EXISTS: return "Переменная уже существует: %s";
+    case SQLE_USER_NOT_FOUND: return "Пользователь не найден: %s";
+    case SQLE_GROUP_NOT_FOUND: return "Группа не найдена: %s";
     default: return "Ошибка базы данных: %s";
     }
 }

@@ -1,6 +1,7 @@
 #include "TDbSqlite.h"
 
 #include "TDbException.h"
+#include "TDbLike.h"
 #include "dblib7.h"
 
 #include <sqlite3.h>
@@ -35,6 +36,33 @@ bool StartsWith(const char *msg, const char *prefix)
     return std::strncmp(msg, prefix, std::strlen(prefix)) == 0;
 }
 
+// like(pattern, text [, escape]): the engine's case-insensitive LIKE (TDbLike).
+void LikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    auto text = [&](int i) {
+        const char *s = (const char *)sqlite3_value_text(argv[i]);
+        return std::string_view(s ? s : "", (size_t)sqlite3_value_bytes(argv[i]));
+    };
+    uint32_t escape = 0;
+    if (argc == 3) {
+        std::string_view e = text(2);
+        size_t k = 0;
+        if (!e.empty()) escape = TDbLike::Next(e, k);
+        if (e.empty() || k != e.size())
+            return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+    }
+    std::string_view pattern = text(0);
+    std::string pat(pattern); // the text() of the second value may move the first
+    sqlite3_result_int(ctx, TDbLike::Match(pat, text(1), escape) ? 1 : 0);
+}
+
+void UserIdFunction(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, *static_cast<int64_t *>(sqlite3_user_data(ctx)));
+}
+
 } // namespace
 
 TDbSqlite::~TDbSqlite() { Close(); }
@@ -50,6 +78,10 @@ void TDbSqlite::Open(const std::string &path)
         throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path);
     }
     sqlite3_extended_result_codes(db_, 1);
+    int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr);
 }
 
 void TDbSqlite::Close()

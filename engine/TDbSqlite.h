@@ -40,6 +40,9 @@ public:
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     void SetHooks(Hooks *hooks);
+    // The id user_id() gives in SQL (-1 until a user logged in).
+    void SetUserId(int64_t id) { userId_ = id; }
+    int64_t UserId() const { return userId_; }
 
     // Runs every statement of the text, discarding rows.
     void Exec(std::string_view sql);
@@ -68,6 +71,7 @@ private:
     sqlite3 *db_ = nullptr;
     Hooks *hooks_ = nullptr;
     int lastFailure_ = 0;
+    int64_t userId_ = -1;
 };
 
 // One prepared statement, owned; finalized in the destructor.

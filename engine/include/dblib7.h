@@ -215,6 +215,8 @@ typedef int (*db_message_callback)(struct sqlca *ca, unsigned short msg_type, in
 #define SQLE_VALUE_TOO_LONG         -638
 #define SQLE_VARIABLE_NOT_FOUND     -260
 #define SQLE_VARIABLE_EXISTS        -261
+#define SQLE_USER_NOT_FOUND         -140   /* GRANT/REVOKE naming a user that does not exist */
+#define SQLE_GROUP_NOT_FOUND        -146   /* GRANT MEMBERSHIP naming a user that is no group */
 
 /* ---- Entry points ------------------------------------------------------------------------ */
 

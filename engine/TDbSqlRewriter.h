@@ -1,0 +1,30 @@
+// The token-level part of the dialect pass for data and schema statements: the callers'
+// function and catalogue names become SQLite's, anonymous parameters get their numbers, and
+// seek conditions get an index bound. Quoted literals and quoted identifiers are never changed,
+// and no value is ever put into the text.
+//
+// Seek conditions are an OR of AND terms over an order, each term starting with a comparison
+// of the same leading expression ("(k > ?1) or ((k = ?2) and (id >= ?3))"). SQLite plans such
+// an OR as a scan of the whole order. The group is rewritten as
+// "((...) and k >= min(coalesce(?1, ?2), coalesce(?2, ?1)))": the bound follows from the
+// group, so the result is the same, and SQLite uses it to start an index range at the seek
+// point ("<=" and max for a descending order).
+#pragma once
+
+#include "TDbSqlLexer.h"
+
+#include <string>
+
+namespace dblib {
+
+class TDbSqlRewriter {
+public:
+    static std::string Rewrite(const std::string &text);
+
+private:
+    static void RenameFunctions(std::vector<TDbToken> &tokens);
+    static void NumberParams(std::vector<TDbToken> &tokens);
+    static void BoundSeeks(std::vector<TDbToken> &tokens);
+};
+
+} // namespace dblib
