@@ -547,10 +547,20 @@ bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
     case QEvent::FocusIn:
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
         if (watched != Box)
             return false;
-        return eventFilter(EditBox, event);
+        if (InClick && event->type() != QEvent::FocusIn) {
+            // A pick-up popup opened by the button watches the edit for its keys: they go there.
+            QCoreApplication::sendEvent(EditBox, event);
+            return true;
+        }
+        const bool done = eventFilter(EditBox, event);
+        // The line edit's own signal, as it gives it when it loses the focus.
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            emit EditBox->editingFinished();
+        return done;
+    }
     case QEvent::Paint:
         if (watched == Box && ButtonVisible()) {
             PassOn(event);

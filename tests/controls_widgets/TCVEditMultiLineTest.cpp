@@ -4,14 +4,17 @@
 #include "controls/TCVEdit.h"
 #include "controls/TCVGridEditExtension.h"
 #include "controls/TCVInplaceEditor.h"
+#include "controls/TCVPickUpList.h"
 
 #include "QtTestApp.h"
 
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -249,6 +252,35 @@ TEST_F(TCVEditMultiLineTest, TheButtonInsideTheRightEdgeIsDrawnAndClickable)
     QTest::keyClick(Box(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(Edits[1]->text(), "abc\ndef");
+}
+
+TEST_F(TCVEditMultiLineTest, ThePickUpListReadsTheKeysTypedInTheBox)
+{
+    Ext().SetBtnType(ebPickUp);
+    Ext().SetBtnAction(baPickUpStringList);
+    Ext().SetExtStrings({"Замена масла", "Шиномонтаж"});
+    int finished = 0;
+    QObject::connect(Edits[1], &QLineEdit::editingFinished, [&] { ++finished; });
+    bool open = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible())
+                open = true;
+        QTest::keyClick(Box(), Qt::Key_Down);
+        QTest::keyClick(Box(), Qt::Key_Down);
+        QTest::keyClick(Box(), Qt::Key_Return);
+    });
+    QTest::keyClick(Box(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(Edits[1]->text(), "Шиномонтаж");
+    EXPECT_EQ(Box()->toPlainText(), "Шиномонтаж");
+    EXPECT_TRUE(Edits[1]->isModified());
+    EXPECT_EQ(Focused(), Box());
+    EXPECT_EQ(finished, 0);
+
+    // Leaving the box ends the editing as leaving a line edit does.
+    Edits[2]->setFocus();
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(TCVEditMultiLineTest, LimitationsAndTheDelayedActionApplyToTyping)
