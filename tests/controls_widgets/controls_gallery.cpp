@@ -1,5 +1,5 @@
 // Shows one scene of the base controls for a screenshot:
-//   controls_gallery work|edits|labels|calendar
+//   controls_gallery work|edits|labels|calendar|multiline
 // It prints "ready X Y W H" (the area worth capturing, in screen coordinates) once the scene is up,
 // then runs until it is killed. shoot_controls.sh takes the pictures under Xvfb.
 
@@ -94,6 +94,33 @@ int main(int argc, char** argv)
     }
 
     auto* grid = new QGridLayout(&form);
+    if (scene == "multiline") {
+        form.setWindowTitle("Заказ-наряд");
+        TCVEdit* works = AddEdit(grid, 0, "Работы\n(eoWordWrap)", ebPickUp, baPickUpStringList);
+        works->CVExtension()->SetOpts(works->CVExtension()->Opts() | eoMultyLine | eoWordWrap);
+        works->CVExtension()->SetLeftMargin(2);
+        works->CVExtension()->SetMultiTopMargin(2);
+        works->setText("Замена масла и масляного фильтра.\n"
+                       "Проверка тормозов: передние колодки изношены на 70 %, заменить при следующем ТО.\n"
+                       "Регулировка развала-схождения.");
+        works->setMinimumHeight(84);
+        TCVEdit* note = AddEdit(grid, 1, "Примечание", ebDoProc);
+        note->CVExtension()->SetOpts(note->CVExtension()->Opts() | eoMultyLine);
+        note->CVExtension()->SetLeftMargin(2);
+        note->CVExtension()->SetMultiTopMargin(2);
+        note->setText("Клиент просит позвонить перед выдачей автомобиля: 8 (916) 123-45-67, Пётр Сергеевич\n"
+                      "Ключи в сейфе");
+        note->setMinimumHeight(52);
+        AddEdit(grid, 2, "Мастер", ebPickUp, baPickUpStringList)->setText("Сидоров А. В.");
+        form.resize(380, 0);
+        form.show();
+        QTimer::singleShot(300, [note] {
+            note->setFocus();
+            note->setCursorPosition(int(note->text().indexOf('\n')));  // end of the long first line
+        });
+        QTimer::singleShot(600, [&form] { Ready(form.frameGeometry().adjusted(-10, -10, 10, 10)); });
+        return app.exec();
+    }
     if (scene == "edits" || scene == "calendar") {
         form.setWindowTitle("Кнопки в поле ввода");
         AddEdit(grid, 0, "ebSimple", ebSimple)->setText("Простая кнопка");

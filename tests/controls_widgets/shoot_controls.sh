@@ -2,6 +2,7 @@
 # Takes the screenshots of the base controls under Xvfb:
 #   tests/controls_widgets/shoot_controls.sh BUILD_DIR [OUT_DIR]
 # Needs xvfb-run and imagemagick's import. OUT_DIR defaults to docs/screenshots.
+# SCENES="edits multiline" takes only the scenes named.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
@@ -14,7 +15,7 @@ if [ -z "${DISPLAY:-}" ] || [ "${SHOOT_INSIDE:-}" != 1 ]; then
 fi
 
 unset QT_QPA_PLATFORM
-for scene in work edits labels calendar; do
+for scene in ${SCENES:-work edits labels calendar multiline}; do
   fifo="$(mktemp -u)"
   mkfifo "$fifo"
   "$build/bin/controls_gallery" "$scene" >"$fifo" &
