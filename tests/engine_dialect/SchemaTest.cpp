@@ -5,6 +5,7 @@
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
@@ -185,4 +186,32 @@ TEST_F(SchemaTest, InitRefusesAnExistingFileAndLeavesNoHalfMadeOne)
     EXPECT_FALSE(std::filesystem::exists(other));
     EXPECT_EQ(RunInit({other, "--schema", dir_ + "/missing.sql"}), 1);
     EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST_F(SchemaTest, InstallStepCreatesTheDatabaseOnceAndNeverTouchesItAgain)
+{
+    // An installation folder as cmake --install leaves it.
+    std::string d = dir_ + "/inst";
+    std::filesystem::create_directories(d + "/Sybase");
+    std::filesystem::copy_file(std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-dbinit", d + "/Sybase/garagio-dbinit");
+    std::filesystem::copy_file(kSchema, d + "/Sybase/garagio.sql");
+    std::string script = std::string(GARAGIO_SOURCE_DIR) + "/scripts/new-database.sh";
+    std::string db = d + "/Data/garagio.data";
+    ASSERT_EQ(std::system((script + " " + d).c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(db));
+    {
+        Client c;
+        ASSERT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + db).c_str()), 1u) << c.Error();
+        EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM tblCars"), std::vector<std::string>{"0"});
+        Exec(c, "INSERT INTO tblDates ( dDate ) VALUES ( '2005-03-05' )");
+        Exec(c, "COMMIT");
+    }
+    auto stamp = std::filesystem::last_write_time(db);
+    auto size = std::filesystem::file_size(db);
+    ASSERT_EQ(std::system((script + " " + d).c_str()), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(db), stamp);
+    EXPECT_EQ(std::filesystem::file_size(db), size);
+    Client c;
+    ASSERT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + db).c_str()), 1u) << c.Error();
+    EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM tblDates WHERE dDate = '2005-03-05'"), std::vector<std::string>{"1"});
 }
