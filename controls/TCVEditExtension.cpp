@@ -421,19 +421,23 @@ void TCVEditExtension::ApplyMultiLine()
         Box = new TCVEditMultiLine(EditBox);
         Box->setReadOnly(EditBox->isReadOnly());
         Box->viewport()->setCursor(TextCursor);
-        Box->installEventFilter(this);
-        Box->viewport()->installEventFilter(this);
-        connect(Box, &QPlainTextEdit::textChanged, this, &TCVEditExtension::OnBoxTextChanged);
-        connect(Box, &QPlainTextEdit::cursorPositionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
-        connect(Box, &QPlainTextEdit::selectionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
         EditBox->setMaxLength(std::numeric_limits<int>::max());
         PushTextToBox();
         Box->setGeometry(EditBox->rect());
         Box->show();
         QWidget::setTabOrder(EditBox, Box);  // the box takes the edit's place in the focus chain
-        EditBox->setFocusProxy(Box);
-        if (focused)
-            Box->setFocus();
+        {
+            TCVEditFocusSwap swap(EditBox);  // setting the proxy moves the focus too
+            EditBox->setFocusProxy(Box);
+            if (focused)
+                Box->setFocus();
+        }
+        SyncCaretToBox();
+        Box->installEventFilter(this);
+        Box->viewport()->installEventFilter(this);
+        connect(Box, &QPlainTextEdit::textChanged, this, &TCVEditExtension::OnBoxTextChanged);
+        connect(Box, &QPlainTextEdit::cursorPositionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
+        connect(Box, &QPlainTextEdit::selectionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
     }
     Box->setVerticalScrollBarPolicy(HasOpt(eoMultyLine) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     Box->setLineWrapMode(HasOpt(eoWordWrap) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -450,9 +454,12 @@ void TCVEditExtension::RemoveMultiLine()
     box->viewport()->removeEventFilter(this);
     disconnect(box, nullptr, this, nullptr);
     const bool focused = EditBox->hasFocus();
-    EditBox->setFocusProxy(nullptr);
-    if (focused)
-        EditBox->setFocus();
+    {
+        TCVEditFocusSwap swap(EditBox);
+        EditBox->setFocusProxy(nullptr);
+        if (focused)
+            EditBox->setFocus();
+    }
     delete box;
     EditBox->update();
 }

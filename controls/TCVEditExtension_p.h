@@ -4,6 +4,7 @@
 // using the line edit's interface. The viewport is the formatting rectangle; the button is drawn
 // in its right margin.
 
+#include <QEvent>
 #include <QPlainTextEdit>
 
 class TCVEditMultiLine : public QPlainTextEdit {
@@ -24,4 +25,25 @@ public:
 
     // The client area: the viewport with its margins, inside the frame, left of the scroll bar.
     QRect ClientRect() const { return viewport()->geometry().marginsAdded(viewportMargins()); }
+};
+
+// While the box is put over the edit or taken away, the focus moves between the two. Installed on
+// the edit for that moment, this hands the edit its focus events directly, so no other filter
+// (the extension's, the label editor's) takes the swap for the user leaving or entering the edit.
+class TCVEditFocusSwap : public QObject {
+public:
+    explicit TCVEditFocusSwap(QWidget* edit) : Edit(edit) { Edit->installEventFilter(this); }
+    ~TCVEditFocusSwap() override { Edit->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != Edit || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
+            return false;
+        static_cast<QObject*>(Edit)->event(event);
+        return true;
+    }
+
+private:
+    QWidget* Edit;
 };

@@ -2,8 +2,13 @@
 // edit's rules (navigation, button, limitations, delayed action) working in it.
 
 #include "controls/TCVEdit.h"
+#include "controls/TCVEditLabel.h"
+#include "controls/TCVEditLabelExtension.h"
+#include "controls/TCVEditProperties.h"
 #include "controls/TCVGridEditExtension.h"
 #include "controls/TCVInplaceEditor.h"
+#include "controls/TCVLabel.h"
+#include "controls/TCVLabelExtension.h"
 #include "controls/TCVPickUpList.h"
 
 #include "QtTestApp.h"
@@ -353,4 +358,54 @@ TEST(TCVInplaceEditor, IsAlwaysMultiLineWithItsMarginsAndNoScrollBars)
     EXPECT_EQ(editor->text(), "42");
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, ext->ButtonRect().center());
     EXPECT_EQ(done, 1);
+}
+
+TEST(TCVEditLabel, WalksIntoAndOutOfAMultiLineLabel)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* before = new QLineEdit(&window);
+    before->setGeometry(10, 5, 100, 20);
+    auto* editor = new TCVEditLabel(&window);
+    TCVLabel* labels[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = new TCVLabel(QString("Значение %1").arg(i + 1), &window);
+        labels[i]->setGeometry(10, 40 + i * 40, 200, i == 1 ? 36 : 22);
+        labels[i]->SetHasCVExtension(true);
+        labels[i]->CVExtension()->SetOpts(loCanEdit);
+        labels[i]->CVExtension()->CVEditProperties()->SetEditor(editor);
+    }
+    TCVEditProperties* props = labels[1]->CVExtension()->CVEditProperties();
+    props->Opts = (props->Opts | eoMultyLine) & ~eoNavEnter;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto focused = [] { return QApplication::focusWidget(); };
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(editor), labels[0]);
+    EXPECT_EQ(editor->CVExtension()->MultiLineBox(), nullptr);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(editor), labels[1]);
+    QPlainTextEdit* box = editor->CVExtension()->MultiLineBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(focused(), box);
+    EXPECT_EQ(box->toPlainText(), "Значение 2");
+    EXPECT_EQ(box->geometry(), QRect(QPoint(0, 0), labels[1]->size()));
+
+    // Typing a second line reaches the label; Tab walks on and the editor is single-line again.
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+    TypeText(box, "ещё");
+    EXPECT_EQ(labels[1]->text(), "Значение 2\nещё");
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(editor), labels[2]);
+    EXPECT_EQ(editor->CVExtension()->MultiLineBox(), nullptr);
+    EXPECT_EQ(focused(), editor);
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(GetEditedLabel(editor), labels[1]);
+    ASSERT_NE(editor->CVExtension()->MultiLineBox(), nullptr);
+    EXPECT_EQ(focused(), editor->CVExtension()->MultiLineBox());
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(GetEditedLabel(editor), labels[0]);
 }
