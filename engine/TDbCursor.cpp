@@ -426,7 +426,8 @@ void TDbCursor::GetData(unsigned int column, uint32_t offset, sqlda *da, int32_t
     case DT_LONGVARCHAR: case DT_LONGBINARY: room = (size_t)len; break;
     default: throw TDbException(SQLE_INVALID_DESCRIPTOR);
     }
-    std::string_view piece = offset < bytes.size() ? bytes.substr(offset, room) : std::string_view();
+    // Past the end the piece is empty but still points into the value, never at null.
+    std::string_view piece = bytes.substr(std::min<size_t>(offset, bytes.size()), room);
     switch (type) {
     case DT_VARCHAR: case DT_BINARY: {
         uint16_t n = (uint16_t)piece.size();

@@ -219,6 +219,7 @@ TEST_F(EngineTest, LongValuesAreReadInPieces)
     Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, b LONG BINARY, s LONG VARCHAR)");
     Exec(c, "INSERT INTO t (b, s) VALUES (randomblob(7000), 'Длинный текст')");
     Exec(c, "INSERT INTO t (b, s) VALUES (NULL, NULL)");
+    Exec(c, "INSERT INTO t (b, s) VALUES (x'', '')");
     sqlda *da = nullptr;
     OpenCursor(c, "c1", "SELECT id, b, s FROM t ORDER BY id", &da);
     EXPECT_EQ(da->sqlvar[1].sqlname.length, DT_LONGBINARY | 1);
@@ -268,6 +269,18 @@ TEST_F(EngineTest, LongValuesAreReadInPieces)
     EXPECT_LT(ind, 0);
     dbpp_get_data(&c.ca, "c1", 9, 0, piece.da, 0);
     EXPECT_EQ(c.Error(), "-188: Неверный аргумент: номер столбца");
+    // An empty value is no NULL: one empty piece, total length 0.
+    dbpp_fetch(&c.ca, "c1", CUR_RELATIVE, 1, da, 0, 0);
+    for (unsigned column : {2u, 3u}) {
+        ind = -5;
+        dbpp_get_data(&c.ca, "c1", column, 0, piece.da, 0);
+        ASSERT_OK(c);
+        uint16_t n = 1;
+        std::memcpy(&n, buf.data(), 2);
+        EXPECT_EQ(n, 0) << column;
+        EXPECT_EQ(ind, 0) << column;
+        EXPECT_EQ(SQLCOUNT(&c.ca), 0) << column;
+    }
     free_filled_sqlda(da);
 }
 
