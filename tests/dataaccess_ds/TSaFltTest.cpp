@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+
 
 namespace {
 
 // Parameter names are process-wide numbers; tests compare texts with them replaced by "_n".
-std::string Norm(const std::string& text) { return std::regex_replace(text, std::regex(":_[0-9]+"), ":_n"); }
+std::string Norm(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text.compare(i, 2, ":_") == 0 && i + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += "_n";
+            i += 2;
+            while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
