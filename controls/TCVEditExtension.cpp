@@ -406,7 +406,8 @@ QPlainTextEdit* TCVEditExtension::MultiLineBox() const
 
 bool TCVEditExtension::WantsMultiLine() const
 {
-    return (HasOpt(eoMultyLine) || AlwaysMultiLine) && Limit != elCheckBox;
+    // The box can show no password characters: a password stays in the line edit.
+    return (HasOpt(eoMultyLine) || AlwaysMultiLine) && Limit != elCheckBox && EditBox->echoMode() == QLineEdit::Normal;
 }
 
 // Shows or removes the multi-line box as the options ask, and sets its scrolling.
@@ -940,6 +941,7 @@ void TCVEditExtension::SetPasswordChar(bool password)
         PasswordStyle = nullptr;
     }
     EditBox->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    ApplyMultiLine();
     UpdateMargins();
 }
 

@@ -11,7 +11,7 @@
 // edit and takes its focus; the line edit keeps the same text, caret and selection, so the edit's
 // own interface (text(), setText(), selectAll()...) and the rules below work unchanged. eoWordWrap
 // wraps lines at the formatting rectangle, otherwise the box scrolls sideways after the caret.
-// A check box is always single-line.
+// A check box and a password are always single-line.
 //
 // Masks: "#" takes any character, "9" a digit, every other character is a literal the user cannot
 // overwrite. A non-empty masked text always has the mask's length; a text that is only the mask's

@@ -408,4 +408,12 @@ TEST(TCVEditLabel, WalksIntoAndOutOfAMultiLineLabel)
     EXPECT_EQ(focused(), editor->CVExtension()->MultiLineBox());
     QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(GetEditedLabel(editor), labels[0]);
+
+    // A password label is edited single-line, with its stars, whatever its options say.
+    labels[1]->CVExtension()->SetOpts(loCanEdit | loPassword);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(editor), labels[1]);
+    EXPECT_EQ(editor->CVExtension()->MultiLineBox(), nullptr);
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(focused(), editor);
 }
