@@ -21,31 +21,6 @@ void FreeWork()
     TheWork = nullptr;
 }
 
-bool IsUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Installed on the application while the pump runs: only the work window (and what it owns) gets
 // input and timers. Input meant for other windows is dropped, as the last HideWork would drop it
@@ -58,7 +33,7 @@ public:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Timer && !IsUserInput(type))
+        if (type != QEvent::Timer && !IsInputEvent(type))
             return false;
         for (QObject* o = receiver; o; o = o->parent())
             if (o == Allowed)

@@ -58,12 +58,27 @@ QMessageBox::Icon IconOf(unsigned flags)
     }
 }
 
+// Swallows every keyboard and mouse event while it is installed on the application.
+class TInputDiscarder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return IsInputEvent(event->type()); }
+};
+
+QRect DesktopRect()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
 bool IsInputEvent(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -85,20 +100,6 @@ bool IsInputEvent(QEvent::Type type)
         return false;
     }
 }
-
-// Swallows every keyboard and mouse event while it is installed on the application.
-class TInputDiscarder : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override { return IsInputEvent(event->type()); }
-};
-
-QRect DesktopRect()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
-
-} // namespace
 
 // The pictures are compiled into this static library; their registration must be pulled in.
 static void InitControlsResources()

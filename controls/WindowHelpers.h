@@ -3,6 +3,7 @@
 // Message boxes take the classic message-box flag word (icon, buttons, default button) and answer
 // with the classic button codes, so callers written against those flags keep their meaning.
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QList>
 #include <QPixmap>
@@ -70,6 +71,9 @@ void PumpMessages(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 void DiscardMessages(QObject* receiver, int eventType);
 // Delivers pending paints and other non-input events; keyboard and mouse input stays queued.
 void PumpPaintMessages();
+
+// Keyboard, mouse, wheel, touch and tablet events: what FlushInput drops.
+bool IsInputEvent(QEvent::Type type);
 // Paints what is pending, then drops every pending keyboard and mouse event of the application, so
 // that keys and clicks made while the program was busy are not acted on.
 void FlushInput();
