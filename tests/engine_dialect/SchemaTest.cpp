@@ -166,6 +166,12 @@ TEST_F(SchemaTest, ReadsAndSeeksOfTheWindowsUseIndexes)
          "SELECT * FROM tblSprWorks WHERE  ( (isnull( sWorkName, '  ' ) >? ) or ((isnull( sWorkName, '  ' ) =? ) and "
          "(IdRec>=? )) )  ORDER BY ISNULL( SWORKNAME, '  ' ), IDREC",
          "SEARCH tblSprWorks USING INDEX ixSprWorksOrder (<expr>>?)"},
+        {"all cars by number, then date",
+         "SELECT B.idRec AS AC_DATE_IDREC,B.dDate AS AC_DATE_DATE,A.idRec AS AC_CAR_IDREC,A.sCarNum AS AC_CAR_NUM "
+         "FROM tblCars A,tblDates B WHERE  ( A.IdDate=AC_DATE_IDREC )  ORDER BY ISNULL( AC_CAR_NUM, ' ' ), "
+         "AC_DATE_DATE, AC_CAR_IDREC",
+         "SCAN A USING INDEX ixCarsNum; SEARCH B USING INTEGER PRIMARY KEY (rowid=?); "
+         "USE TEMP B-TREE FOR RIGHT PART OF ORDER BY"},
         {"a book name look-up", "SELECT COUNT( * ) FROM tblSprCarFirms WHERE sCarFirm = ?",
          "SEARCH tblSprCarFirms USING COVERING INDEX ixSprCarFirmsName (sCarFirm=?)"},
     };
