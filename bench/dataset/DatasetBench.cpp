@@ -52,6 +52,7 @@ struct Journal {
     int64_t cars = 1000000;
     std::string order = kOrderWithSubstitute;
     std::string label;
+    std::string schema;
 
     Journal() {
         if (const char* n = std::getenv("GARAGIO_BENCH_CARS")) cars = std::atoll(n);
@@ -63,7 +64,9 @@ struct Journal {
         TSaDb db;
         Configure(db, file);
         db.SetActive(true);
-        CreateJournalSchema(db);
+        // The installation's schema when the source tree has it, else the generator's own.
+        schema = std::filesystem::exists(GARAGIO_SCHEMA_FILE) ? GARAGIO_SCHEMA_FILE : "";
+        CreateJournalSchema(db, schema);
         TJournalGenOptions options;
         options.Cars = cars;
         options.WorksPerCar = 2;
@@ -71,6 +74,7 @@ struct Journal {
         auto t0 = std::chrono::steady_clock::now();
         TJournalGenCounts c = TJournalGen(db).Generate(options);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::fprintf(stderr, "schema: %s\n", schema.empty() ? "built-in" : schema.c_str());
         std::fprintf(stderr, "journal: %lld cars, %lld works, %lld parts in %.0f s\n", (long long)c.Cars,
                      (long long)c.Works, (long long)c.Details, secs);
         // Does the engine take the null substitute in ORDER BY?
@@ -208,7 +212,7 @@ void BM_RawSqliteStep(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(J().file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::string sql = J().order == kPlainOrder ? "SELECT * FROM tblCars ORDER BY SCARNUM, IDREC"
-                                               : "SELECT * FROM tblCars ORDER BY IFNULL(SCARNUM, ' '), IDREC";
+                                               : "SELECT * FROM tblCars ORDER BY coalesce(SCARNUM, ' '), IDREC";
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;

@@ -3,6 +3,8 @@
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
 
+#include <filesystem>
+
 
 namespace {
 
@@ -39,6 +41,17 @@ protected:
 };
 
 } // namespace
+
+TEST_F(TJournalGenTest, FillsTheInstallationSchema) {
+    std::string file = std::string(GARAGIO_SOURCE_DIR) + "/app/garagio.sql";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no installation schema";
+    CreateJournalSchema(Db, file);
+    TJournalGenOptions options;
+    options.Cars = 50;
+    TJournalGenCounts c = TJournalGen(Db).Generate(options);
+    EXPECT_EQ(Int("select count(*) from tblCars"), 50);
+    EXPECT_EQ(Int("select count(*) from tblDetails"), c.Details);
+}
 
 TEST_F(TJournalGenTest, MakesTheSameRealisticHistoryForTheSameSeed) {
     CreateJournalSchema(Db);

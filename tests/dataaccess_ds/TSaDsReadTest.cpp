@@ -284,3 +284,29 @@ TEST_F(TSaDsRead, ExecSqlRunsStatementsWithParameters) {
     EXPECT_FALSE(ds.Connected());
     ds.ExecSql();  // not connected: nothing
 }
+
+TEST_F(TSaDsRead, NullSubstitutesOrderAndSeekAcrossNulls) {
+    MakeCars(60);
+    Exec("update tblCars set sNote = 'b' where idRec % 3 = 0");
+    Exec("update tblCars set sNote = 'a' where idRec % 5 = 0");
+    TSaDs ds;
+    KeyedCars(ds, "sNote ' ', iRun desc");
+    ds.InitBufSize = 4;
+    ds.Open();
+    // NULL notes come first as blanks, then 'a', then 'b'; each group by run, descending.
+    std::vector<int> forward, backward;
+    for (; !ds.Eof(); ds.Next()) forward.push_back(Id(ds));
+    for (ds.Last(); !ds.Bof(); ds.Prior()) backward.push_back(Id(ds));
+    ASSERT_EQ(forward.size(), 60u);
+    EXPECT_EQ(std::vector<int>(backward.rbegin(), backward.rend()), forward);
+    EXPECT_EQ(forward.front(), 59);
+    EXPECT_EQ(forward.back(), 3);
+    // A search for a NULL note with the empty-text option, and for a note by SQL.
+    ds.Last();
+    EXPECT_TRUE(ds.Locate("sNote", {TVariant("")}, 0));
+    EXPECT_EQ(Id(ds), 59);
+    EXPECT_TRUE(ds.Locate("sNote", {TVariant("a")}, 0));
+    EXPECT_EQ(Id(ds), 60);
+    ds.Next();
+    EXPECT_EQ(Id(ds), 55);
+}
