@@ -13,7 +13,6 @@
 
 #include "QtTestApp.h"
 
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
