@@ -5,6 +5,7 @@
 #include "TDbClient.h"
 #include "TDbDescriptor.h"
 #include "TDbException.h"
+#include "TDbSecret.h"
 #include "dblib7.h"
 
 #include <atomic>
@@ -143,7 +144,8 @@ DBLIB_EXPORT unsigned int db_fini(struct sqlca *ca)
 DBLIB_EXPORT unsigned int db_string_connect(struct sqlca *ca, const char *connect_string)
 {
     Run(ca, true, [&](TDbClient &c) {
-        c.Connect(Text(connect_string));
+        TDbSecret text(connect_string);
+        c.Connect(text.Value());
         return 0;
     });
     return ca && ca->sqlcode >= 0 ? 1 : 0;
@@ -224,7 +226,8 @@ DBLIB_EXPORT void dbpp_prepare_describe(struct sqlca *ca, const char *, const ch
         Required(sql, "текст оператора");
         TDbConnection &conn = c.Current();
         conn.CheckAlive();
-        conn.Prepare(stmt_no, sql);
+        TDbSecret text(sql);
+        conn.Prepare(stmt_no, text.Value());
         if (result_descriptor) conn.Statement(stmt_no).Describe(result_descriptor, SQL_DESCRIBE_OUTPUT);
         if (parameter_descriptor) conn.Statement(stmt_no).Describe(parameter_descriptor, SQL_DESCRIBE_INPUT);
         return 0;
@@ -268,7 +271,8 @@ DBLIB_EXPORT void dbpp_execute_imm(struct sqlca *ca, const char *sql, unsigned i
         TDbConnection &conn = c.Current();
         conn.CheckAlive();
         int32_t rows = 0;
-        conn.ExecuteImmediate(Required(sql, "текст оператора"), rows);
+        TDbSecret text(Required(sql, "текст оператора"));
+        conn.ExecuteImmediate(text.Value(), rows);
         SQLCOUNT(ca) = rows;
         return 0;
     });

@@ -1,5 +1,7 @@
 #include "TDbConnectString.h"
 
+#include "TDbSecret.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -36,14 +38,33 @@ TDbConnectString::TDbConnectString(const std::string &text)
     while (at <= text.size()) {
         size_t end = text.find(';', at);
         if (end == std::string::npos) end = text.size();
-        std::string pair = text.substr(at, end - at);
-        size_t eq = pair.find('=');
-        if (eq != std::string::npos) {
-            std::string key = ShortName(Trim(pair.substr(0, eq)));
-            if (!key.empty()) values_[key] = Trim(pair.substr(eq + 1));
+        size_t eq = text.find('=', at);
+        if (eq != std::string::npos && eq < end) {
+            std::string key = ShortName(Trim(text.substr(at, eq - at)));
+            // The value is taken in place: no stray copies of a password.
+            size_t b = eq + 1, e = end;
+            while (b < e && std::isspace((unsigned char)text[b])) ++b;
+            while (e > b && std::isspace((unsigned char)text[e - 1])) --e;
+            if (!key.empty()) {
+                std::string &v = values_[key];
+                TDbSecret::Wipe(v);
+                v.assign(text, b, e - b);
+            }
         }
         at = end + 1;
     }
+}
+
+TDbConnectString::~TDbConnectString()
+{
+    for (auto &[key, value] : values_) TDbSecret::Wipe(value);
+}
+
+const std::string &TDbConnectString::Value(const std::string &key) const
+{
+    static const std::string none;
+    auto it = values_.find(key);
+    return it == values_.end() ? none : it->second;
 }
 
 std::string TDbConnectString::Get(const std::string &key) const

@@ -5,6 +5,7 @@
 #include "TDbConnectString.h"
 #include "TDbDescriptor.h"
 #include "TDbException.h"
+#include "TDbSecret.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,7 +76,7 @@ void TDbConnection::Open(const TDbConnectString &cs)
     db_.Exec("PRAGMA journal_mode = WAL");
     db_.Exec("PRAGMA synchronous = FULL");
     db_.Exec("PRAGMA foreign_keys = ON");
-    db_.SetUserId(TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Get("pwd")));
+    db_.SetUserId(TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Value("pwd")));
     if (dbn_.empty()) dbn_ = Stem(path_);
     std::lock_guard lock(gDatabasesLock);
     gDatabases[dbn_] = path_;
@@ -225,7 +226,11 @@ void TDbConnection::ExecuteImmediate(const std::string &text, int32_t &rowCount)
 {
     // A script runs statement by statement; the row count is the last statement's.
     rowCount = 0;
-    for (const std::string &piece : TDbDialect::SplitStatements(text)) {
+    struct Pieces {
+        std::vector<std::string> list;
+        ~Pieces() { for (auto &p : list) TDbSecret::Wipe(p); } // a GRANT holds a password
+    } pieces{TDbDialect::SplitStatements(text)};
+    for (const std::string &piece : pieces.list) {
         TDbStatement st(db_, piece, &variables_);
         Execute(st, nullptr, nullptr, rowCount);
     }

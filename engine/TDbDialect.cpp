@@ -1,12 +1,11 @@
 #include "TDbDialect.h"
 
 #include "TDbException.h"
+#include "TDbSecret.h"
 #include "TDbSqlLexer.h"
 #include "TDbSqlRewriter.h"
 #include "TDbTypes.h"
 #include "dblib7.h"
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -133,8 +132,10 @@ std::string Quote(const std::string &name)
 std::vector<TDbToken> Significant(const std::string &text)
 {
     std::vector<TDbToken> out;
-    for (auto &t : TDbSqlLexer::Tokens(text))
-        if (t.kind != TDbToken::Space) out.push_back(std::move(t));
+    auto all = TDbSqlLexer::Tokens(text);
+    for (auto &t : all)
+        if (t.kind != TDbToken::Space) out.push_back(t);
+    for (auto &t : all) TDbSecret::Wipe(t.text);
     return out;
 }
 
@@ -155,9 +156,9 @@ bool UserStatement(const std::string &text, TDbSql &sql)
         sql.kind = TDbSql::GrantConnect;
         sql.name = t[3].Name();
         sql.secret = t[6].kind == TDbToken::Literal ? TDbSqlLexer::LiteralValue(t[6].text) : t[6].Name();
-        sodium_memzero(sql.text.data(), sql.text.size());
+        TDbSecret::Wipe(sql.text);
         sql.text = "GRANT CONNECT TO " + t[3].text + " IDENTIFIED BY ***";
-        for (auto &tok : t) sodium_memzero(tok.text.data(), tok.text.size());
+        for (auto &tok : t) TDbSecret::Wipe(tok.text);
         return true;
     }
     if (word(0, "REVOKE") && word(1, "CONNECT")) {
@@ -179,12 +180,7 @@ bool UserStatement(const std::string &text, TDbSql &sql)
 
 } // namespace
 
-TDbSql::~TDbSql()
-{
-    // Short strings keep their bytes inside the object: wipe the whole buffer.
-    secret.resize(secret.capacity());
-    sodium_memzero(secret.data(), secret.size());
-}
+TDbSql::~TDbSql() { TDbSecret::Wipe(secret); }
 
 TDbSql TDbDialect::Translate(const std::string &textIn)
 {
@@ -198,6 +194,7 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         while (b < e && tokens[b].kind == TDbToken::Space) ++b;
         while (e > b && (tokens[e - 1].kind == TDbToken::Space || tokens[e - 1].IsPunct(";"))) --e;
         for (size_t k = b; k < e; ++k) text += tokens[k].text;
+        for (auto &t : tokens) TDbSecret::Wipe(t.text);
     }
     sql.text = text;
     std::string w = Words(text);
@@ -261,8 +258,8 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
     }
     else if ((StartsWith(w, "GRANT ") || StartsWith(w, "REVOKE ")) && UserStatement(text, sql)) {
         // The copies of the statement hold the password.
-        sodium_memzero(text.data(), text.size());
-        sodium_memzero(w.data(), w.size());
+        TDbSecret::Wipe(text);
+        TDbSecret::Wipe(w);
     } else if (StartsWith(w, "CALL SA_VALIDATE") || StartsWith(w, "SA_VALIDATE"))
         // The database check: one row, one text column with the findings.
         sql.text = "SELECT CASE WHEN group_concat(integrity_check, char(10)) = 'ok' "
