@@ -157,3 +157,28 @@ TEST_F(DialectTest, ValidateReportsCleanAndDamagedDatabases)
     EXPECT_NE(report[0], "Ошибок не обнаружено");
     EXPECT_NE(report[0].find("ix_t"), std::string::npos) << report[0];
 }
+
+TEST_F(DialectTest, OrderByColumnNumberOnAScrollCursor)
+{
+    // The cursor reads a hidden row id in front of the columns; a column number in ORDER BY
+    // must still name the caller's column.
+    Client c;
+    Connect(c);
+    Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, n INTEGER)");
+    Exec(c, "INSERT INTO t (n) VALUES (2)");
+    Exec(c, "INSERT INTO t (n) VALUES (3)");
+    Exec(c, "INSERT INTO t (n) VALUES (1)");
+    Exec(c, "COMMIT");
+    sqlda *da = nullptr;
+    db_stmt_no no = OpenCursor(c, "pos", "SELECT n FROM t ORDER BY 1 DESC", &da);
+    std::vector<std::string> rows;
+    for (int i = 0; i < 3; ++i) {
+        dbpp_fetch(&c.ca, "pos", CUR_RELATIVE, 1, da, 0, 0);
+        ASSERT_EQ(c.ca.sqlcode, 0) << c.Error();
+        rows.push_back(Str(da->sqlvar[0]));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"3", "2", "1"}));
+    dbpp_close(&c.ca, "pos");
+    dbpp_dropstmt(&c.ca, nullptr, "esqlgate", &no);
+    free_filled_sqlda(da);
+}
