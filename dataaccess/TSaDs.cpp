@@ -256,18 +256,19 @@ void TSaDs::InternalClose() {
 void TSaDs::DefineFields() {
     FStmt.DescribeColumns(FCols);
     FRecSize = 0;
-    FLongOffsets.clear();
+    auto longOffsets = std::make_shared<std::vector<int>>();
     FSlotOffsets.clear();
     FieldDefs().Clear();
     for (const TSaFieldDesc& col : FCols) {
         FRecSize += col.SlotSize;
         FSlotOffsets.push_back(col.Offset);
-        if (col.IsLong) FLongOffsets.push_back(col.Offset);
+        if (col.IsLong) longOffsets->push_back(col.Offset);
         FOrder.SetColumnIndex(col.Name, col.Index);
         TFieldDef& def = FieldDefs().Add(col.Name, col.FieldType, col.DataSize,
                                          Options.Contains(soCheckReq) && !col.Nullable);
         if (col.FieldType == ftBCD || col.FieldType == ftFMTBcd) def.Precision = col.Precision;
     }
+    FLongOffsets = std::move(longOffsets);
 }
 
 void TSaDs::AllocWindow() {
@@ -276,7 +277,7 @@ void TSaDs::AllocWindow() {
     FHalfWindow = int(FWindow.size()) / 2;
 }
 
-TSaDs::TRecPtr TSaDs::NewRecord() const { return std::make_unique<TSaRecord>(FRecSize, &FLongOffsets); }
+TSaDs::TRecPtr TSaDs::NewRecord() const { return std::make_unique<TSaRecord>(FRecSize, FLongOffsets); }
 
 void TSaDs::StepClose(bool full) {
     FChanges.clear();
@@ -285,7 +286,7 @@ void TSaDs::StepClose(bool full) {
     FWindow.clear();
     if (full) {
         FCols.clear();
-        FLongOffsets.clear();
+        FLongOffsets = std::make_shared<const std::vector<int>>();
         FSlotOffsets.clear();
         FieldDefs().Clear();
         FRecSize = 0;
@@ -491,7 +492,7 @@ void TSaDs::StepRefresh() {
         StepOpenFirst(false);
         return;
     }
-    TSaRecord copy(FRecSize, &FLongOffsets);
+    TSaRecord copy(FRecSize, FLongOffsets);
     copy.CopyFrom(Buf(*active).Data());
     Reposition(copy, Buf(*active).RecNo);
 }
@@ -584,7 +585,7 @@ void TSaDs::InternalRefresh() {
 
 // --- Records ---
 
-std::unique_ptr<TRecordBuffer> TSaDs::AllocRecordBuffer() { return std::make_unique<TSaRecBuf>(FRecSize, &FLongOffsets); }
+std::unique_ptr<TRecordBuffer> TSaDs::AllocRecordBuffer() { return std::make_unique<TSaRecBuf>(FRecSize, FLongOffsets); }
 
 void TSaDs::InternalInitRecord(TRecordBuffer& buffer) {
     TSaRecBuf& b = Buf(buffer);

@@ -219,7 +219,7 @@ private:
     std::unique_ptr<TSaNullSubs> FNullSubs;
     TSaDsBase FStmt;
     std::vector<TSaFieldDesc> FCols;
-    std::vector<int> FLongOffsets;
+    TSaRecData::TLongOffsets FLongOffsets = std::make_shared<const std::vector<int>>();
     std::vector<int> FSlotOffsets;
     int FRecSize = 0;
 

@@ -98,7 +98,7 @@ bool TSaDs::ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* 
     int status = search.Fetch(true, false, 1);
     if (status != TSaDsBase::fsOk && status != TSaDsBase::fsRowChanged) return false;
     ++FFetchedRows;
-    TSaRecord found(FRecSize, &FLongOffsets);
+    TSaRecord found(FRecSize, FLongOffsets);
     TSaTranslator translator = FSaDb ? FSaDb->Translator() : stNone;
     for (const TSaFieldDesc& col : FCols) search.ReadColumn(true, col.Index, translator, found.Data() + col.Offset);
     search.UnPrepare();

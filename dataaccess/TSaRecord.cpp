@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-TSaRecData::TSaRecData(int size, const std::vector<int>* longOffsets)
-    : FData(size_t(size), 0), FLongOffsets(longOffsets) {
+TSaRecData::TSaRecData(int size, TLongOffsets longOffsets)
+    : FData(size_t(size), 0), FLongOffsets(std::move(longOffsets)) {
     if (FLongOffsets)
         for (int off : *FLongOffsets) FData[size_t(off)] = TSaColumnSlot::ssLong;
 }

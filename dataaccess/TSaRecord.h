@@ -11,11 +11,15 @@
 #include "db/TRecordBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TSaRecData {
 public:
-    TSaRecData(int size, const std::vector<int>* longOffsets);
+    // The offsets of the long slots are shared with the dataset and outlive its closing, so that
+    // buffers freed after the columns are gone still free their long values.
+    using TLongOffsets = std::shared_ptr<const std::vector<int>>;
+    TSaRecData(int size, TLongOffsets longOffsets);
     ~TSaRecData();
     TSaRecData(const TSaRecData&) = delete;
     TSaRecData& operator=(const TSaRecData&) = delete;
@@ -31,7 +35,7 @@ public:
 
 private:
     std::vector<uint8_t> FData;
-    const std::vector<int>* FLongOffsets;
+    TLongOffsets FLongOffsets;
 };
 
 class TSaRecord : public TSaRecData {
