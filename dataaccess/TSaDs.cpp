@@ -538,13 +538,16 @@ TSaFltItem* TSaDs::AddSeek(TSaFlt& tree, const uint8_t* data, bool inclusive) co
         last(top, 0);
     } else if (m >= 2) {
         TSaFltNode* any = tree.AddNode(top, 1);
+        // Lists render in the reverse order of creation: the branches come out as k0 first, each
+        // as its equalities in key order followed by its final comparison, the form the engine
+        // bounds into an index range.
         for (int i = m - 1; i >= 0; --i) {
             TSaFltNode* branch = tree.AddNode(any, 0);
-            for (int k = 0; k < i; ++k) {
+            last(branch, i);
+            for (int k = i - 1; k >= 0; --k) {
                 TSaFltSlotRef r = ref(keys[size_t(k)]);
                 tree.AddItem(branch, TSaFltItem::fkSeekEqual, TVariant(), &r, keys[size_t(k)]->Name);
             }
-            last(branch, i);
         }
     }
     return top;

@@ -266,7 +266,8 @@ void BM_QSqlTableModel_LastRow(benchmark::State& state) {
 void BM_BrowsingProcessPeakMemory(benchmark::State& state) {
     double mb = 0;
     for (auto _ : state) {
-        std::string cmd = "'" + BinDir() + "/dataset_bench' --browse-child '" + J().file + "' '" + J().order + "'";
+        std::string cmd = "'" + BinDir() + "/dataset_bench' --browse-child '" + J().file + "' " +
+                          (J().order == kPlainOrder ? "plain" : "substitute");
         FILE* p = popen(cmd.c_str(), "r");
         long kb = 0, connected = 0, browsed = 0;
         if (!p || std::fscanf(p, "%ld %ld %ld", &kb, &connected, &browsed) != 3)
@@ -290,7 +291,8 @@ long RssKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int BrowseChild(const std::string& file, const std::string& order) {
+int BrowseChild(const std::string& file, const std::string& orderKind) {
+    std::string order = orderKind == "plain" ? kPlainOrder : kOrderWithSubstitute;
     TSaDb db;
     Configure(db, file);
     db.SetActive(true);
