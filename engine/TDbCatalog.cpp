@@ -71,8 +71,12 @@ std::string TDbCatalog::HashPassword(const std::string &password)
 {
     if (sodium_init() < 0) throw TDbException(SQLE_ERROR, "libsodium");
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    // argon2id with 32 MiB and three passes: still slow to guess, but a login does not lift the
+    // memory of a browsing program by the 64 MiB of the library's interactive preset. The stored
+    // string carries its own parameters, so hashes made with other settings still verify.
+    constexpr unsigned long long OpsLimit = 3;
+    constexpr size_t MemLimit = 32u * 1024 * 1024;
+    if (crypto_pwhash_str(hash, password.data(), password.size(), OpsLimit, MemLimit) != 0)
         throw TDbException(SQLE_NO_MEMORY);
     return hash;
 }
