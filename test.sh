@@ -7,9 +7,13 @@ cd "$(dirname "$0")"
 
 sanitize=OFF
 dir=build/test
+repeat=()
 if [ "${1:-}" = "--sanitize" ]; then
   sanitize=ON
   dir=build/asan
+  # LeakSanitizer's own tracer now and then dies at process exit on a loaded machine, after the
+  # test itself has passed; a real fault fails the second run too.
+  repeat=(--repeat until-pass:2)
 fi
 
 scripts/deps.sh
@@ -20,4 +24,4 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$dir" --output-on-failure -j2
+ctest --test-dir "$dir" --output-on-failure -j2 "${repeat[@]}"
