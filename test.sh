@@ -7,13 +7,9 @@ cd "$(dirname "$0")"
 
 sanitize=OFF
 dir=build/test
-repeat=()
 if [ "${1:-}" = "--sanitize" ]; then
   sanitize=ON
   dir=build/asan
-  # LeakSanitizer's own tracer now and then dies at process exit on a loaded machine, after the
-  # test itself has passed; a real fault fails the second run too.
-  repeat=(--repeat until-pass:2)
 fi
 
 scripts/deps.sh
@@ -22,6 +18,8 @@ cmake --build "$dir" -j2
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+# use_tls=0: LeakSanitizer's own tracer crashes on the thread-local block of a library that was
+# unloaded and loaded again (the engine's client library is, when a test reconnects).
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$dir" --output-on-failure -j2 "${repeat[@]}"
+ctest --test-dir "$dir" --output-on-failure -j2
