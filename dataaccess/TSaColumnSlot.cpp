@@ -16,8 +16,8 @@ bool TSaColumnSlot::IsLong(const sqlvar& var) {
     int type = CurrentType(var), described = DescribedType(var);
     if (type == DT_LONGVARCHAR || type == DT_LONGBINARY || described == DT_LONGVARCHAR || described == DT_LONGBINARY)
         return true;
-    if (type == DT_VARCHAR || type == DT_BINARY) return var.sqllen > 258;
-    if (type == DT_FIXCHAR || type == DT_STRING) return var.sqllen > 255;
+    if (type == DT_VARCHAR || type == DT_BINARY) return var.sqllen > ShortMaxBytes + 3;
+    if (type == DT_FIXCHAR || type == DT_STRING) return var.sqllen > ShortMaxBytes;
     return false;
 }
 
@@ -29,7 +29,7 @@ int TSaColumnSlot::SlotSize(const sqlvar& var) {
     case DT_STRING:
     case DT_LONGVARCHAR:
     case DT_LONGBINARY:
-        return IsLong(var) ? LongSlotSize : std::max<int>(var.sqllen, 0) + 2;
+        return IsLong(var) ? LongSlotSize : std::max<int>(var.sqllen, 0) + ShortHeader;
     case DT_TIMESTAMP_STRUCT:
     case DT_DOUBLE:
     case DT_FLOAT:
@@ -57,14 +57,17 @@ std::string_view TSaColumnSlot::Bytes(const uint8_t* slot) {
         std::memcpy(&data, slot + 5, sizeof data);
         return data ? std::string_view(data, len) : std::string_view();
     }
-    return std::string_view(reinterpret_cast<const char*>(slot + 2), slot[1]);
+    uint16_t len;
+    std::memcpy(&len, slot + 1, 2);
+    return std::string_view(reinterpret_cast<const char*>(slot + ShortHeader), len);
 }
 
 void TSaColumnSlot::SetShort(uint8_t* slot, int room, std::string_view bytes) {
-    size_t n = std::min<size_t>({bytes.size(), size_t(std::max(room, 0)), 255});
+    size_t n = std::min<size_t>({bytes.size(), size_t(std::max(room, 0)), size_t(ShortMaxBytes)});
     slot[0] = 0;
-    slot[1] = uint8_t(n);
-    if (n) std::memcpy(slot + 2, bytes.data(), n);
+    uint16_t len = uint16_t(n);
+    std::memcpy(slot + 1, &len, 2);
+    if (n) std::memcpy(slot + ShortHeader, bytes.data(), n);
 }
 
 void TSaColumnSlot::SetLong(uint8_t* slot, std::string_view bytes) {

@@ -32,6 +32,10 @@ public:
     // without a slot.
     static int SlotSize(const sqlvar& var);
     static constexpr int LongSlotSize = 1 + 4 + int(sizeof(void*));
+    // A short slot is the status byte, a 16-bit length and the bytes. The engine describes text in
+    // UTF-8 bytes, up to 3 a character, so a short slot holds 255 characters of any kind.
+    static constexpr int ShortHeader = 3;
+    static constexpr int ShortMaxBytes = 3 * 255;
 
     static bool IsNull(const uint8_t* slot) { return !slot || (slot[0] & ssNull) != 0; }
     // The bytes of a text or binary slot (short or long).

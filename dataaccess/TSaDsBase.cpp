@@ -301,11 +301,11 @@ int TSaDsBase::DescribeColumns(std::vector<TSaFieldDesc>& descs) {
         case DT_TIME: d.FieldType = ftTime; break;
         case DT_TIMESTAMP: d.FieldType = ftDateTime; break;
         case DT_VARCHAR:
-            d.FieldType = len < 259 ? ftString : ftBlob;
+            d.FieldType = len <= TSaColumnSlot::ShortMaxBytes + 3 ? ftString : ftBlob;
             d.DataSize = len - 3;
             break;
         case DT_FIXCHAR:
-            d.FieldType = len < 256 ? ftString : ftMemo;
+            d.FieldType = len <= TSaColumnSlot::ShortMaxBytes ? ftString : ftMemo;
             d.DataSize = len - (TSaColumnSlot::CurrentType(var) == DT_STRING ? 1 : 0);
             break;
         case DT_LONGVARCHAR: d.FieldType = ftMemo, d.DataSize = 65535; break;
@@ -323,7 +323,7 @@ int TSaDsBase::DescribeColumns(std::vector<TSaFieldDesc>& descs) {
         case DT_SMALLINT:
         case DT_TINYINT: d.FieldType = ftSmallint; break;
         case DT_BINARY:
-            d.FieldType = len < 259 ? ftVarBytes : ftBlob;
+            d.FieldType = len <= TSaColumnSlot::ShortMaxBytes + 3 ? ftVarBytes : ftBlob;
             d.DataSize = len - 3;
             break;
         case DT_LONGBINARY: d.FieldType = ftBlob, d.DataSize = 65535; break;

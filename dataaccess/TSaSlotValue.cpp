@@ -67,7 +67,7 @@ bool TSaSlotValue::Set(uint8_t* slot, const TSaFieldDesc& column, const TVariant
             Slot::SetLong(slot, bytes);
             return true;
         }
-        size_t room = size_t(std::min(column.SlotSize - 2, 255));
+        size_t room = size_t(std::min(column.SlotSize - Slot::ShortHeader, Slot::ShortMaxBytes));
         std::string_view cut = type == ftString ? TSaVarConv::CutText(bytes, room)
                                                 : std::string_view(bytes).substr(0, std::min(room, bytes.size()));
         if (!Slot::IsNull(slot) && Slot::Bytes(slot) == cut) return false;

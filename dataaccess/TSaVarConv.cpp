@@ -258,8 +258,9 @@ void TSaVarConv::Read(const sqlvar& var, TSaTranslator translator, uint8_t* slot
         if (isLong) {
             Slot::SetLong(slot, bytes);
         } else {
-            size_t room = std::min(size_t(size - 2), size_t(255));
-            Slot::SetShort(slot, size - 2, type == DT_BINARY ? std::string_view(bytes) : CutText(bytes, room));
+            size_t room = size_t(std::min(size - Slot::ShortHeader, Slot::ShortMaxBytes));
+            Slot::SetShort(slot, size - Slot::ShortHeader,
+                           type == DT_BINARY ? std::string_view(bytes) : CutText(bytes, room));
         }
         return;
     }

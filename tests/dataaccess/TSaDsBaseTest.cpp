@@ -234,15 +234,16 @@ TEST_F(TSaDsBaseTest, ParametersKeepTheirValuesWhenTheTextReordersThem) {
 
 TEST_F(TSaDsBaseTest, DescribeColumnsGivesFieldDefinitions) {
     Exec("create table t (i integer, s smallint, n numeric(10,2), w numeric(20,6), c varchar(30), f char(5), "
-         "d date, ts timestamp, x double, b bit, l long varchar, g bigint)");
+         "d date, ts timestamp, x double, b bit, l long varchar, g bigint, name varchar(100), v varchar(300))");
     TSaDsBase ds(&Db.DbBase());
-    ds.Prepare("select i, s, n, w, c, f, d, ts, x, b, l, g from t", 0, nullptr);
+    ds.Prepare("select i, s, n, w, c, f, d, ts, x, b, l, g, name, v from t", 0, nullptr);
     std::vector<TSaFieldDesc> d;
-    ASSERT_EQ(ds.DescribeColumns(d), 12);
-    const TFieldType types[] = {ftInteger, ftSmallint, ftBCD,  ftFMTBcd, ftString,  ftString,
-                                ftDate,    ftDateTime, ftFloat, ftBoolean, ftMemo, ftLargeint};
+    ASSERT_EQ(ds.DescribeColumns(d), 14);
+    // A journal name of 100 characters is a string field; past 255 characters text is long.
+    const TFieldType types[] = {ftInteger, ftSmallint, ftBCD,   ftFMTBcd,  ftString, ftString,   ftDate,
+                                ftDateTime, ftFloat,   ftBoolean, ftMemo, ftLargeint, ftString, ftBlob};
     int offset = 0;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(d[size_t(i)].FieldType, types[i]) << d[size_t(i)].Name;
         EXPECT_EQ(d[size_t(i)].Index, i);
         EXPECT_EQ(d[size_t(i)].Offset, offset);

@@ -165,12 +165,22 @@ TEST(TSaVarConv, ShortSlotKeepsWhatFitsAndLongSlotOwnsACopy) {
     TestVar shortVar(DT_VARCHAR, 12);
     TSaVarConv::Write(shortVar.Var, stNone, TVariant("Волга"));
     std::vector<uint8_t> slot(size_t(TSaColumnSlot::SlotSize(shortVar.Var)));
-    EXPECT_EQ(slot.size(), 14u);
+    EXPECT_EQ(slot.size(), 15u);
     TSaVarConv::Read(shortVar.Var, stNone, slot.data());
     EXPECT_EQ(TSaColumnSlot::Bytes(slot.data()), "Волг");
 
-    std::string big(300, 'z');
-    TestVar longVar(DT_VARCHAR, 303);
+    // A hundred Cyrillic letters (a journal name at its full length) fit a short slot whole.
+    std::string name;
+    for (int i = 0; i < 100; ++i) name += "Ж";
+    TestVar nameVar(DT_VARCHAR, 303);
+    TSaVarConv::Write(nameVar.Var, stNone, TVariant(name));
+    EXPECT_FALSE(TSaColumnSlot::IsLong(nameVar.Var));
+    std::vector<uint8_t> nameSlot(size_t(TSaColumnSlot::SlotSize(nameVar.Var)));
+    TSaVarConv::Read(nameVar.Var, stNone, nameSlot.data());
+    EXPECT_EQ(TSaColumnSlot::Bytes(nameSlot.data()), name);
+
+    std::string big(766, 'z');
+    TestVar longVar(DT_VARCHAR, 769);
     TSaVarConv::Write(longVar.Var, stNone, TVariant(big));
     EXPECT_TRUE(TSaColumnSlot::IsLong(longVar.Var));
     std::vector<uint8_t> longSlot(size_t(TSaColumnSlot::SlotSize(longVar.Var)));
@@ -186,8 +196,8 @@ TEST(TSaVarConv, SlotSizes) {
         int type, len, size;
         bool isLong;
     } cases[] = {
-        {DT_TIMESTAMP_STRUCT, 14, 9, false}, {DT_VARCHAR, 258, 260, false}, {DT_VARCHAR, 259, TSaColumnSlot::LongSlotSize, true},
-        {DT_FIXCHAR, 255, 257, false},       {DT_STRING, 256, TSaColumnSlot::LongSlotSize, true},
+        {DT_TIMESTAMP_STRUCT, 14, 9, false}, {DT_VARCHAR, 768, 771, false}, {DT_VARCHAR, 769, TSaColumnSlot::LongSlotSize, true},
+        {DT_FIXCHAR, 765, 768, false},       {DT_STRING, 766, TSaColumnSlot::LongSlotSize, true},
         {DT_DOUBLE, 8, 9, false},            {DT_FLOAT, 4, 9, false},
         {DT_DECIMAL, DECIMAL_LEN(10, 2), 35, false},
         {DT_INT, 4, 5, false},               {DT_UNSINT, 4, 5, false},
