@@ -8,6 +8,8 @@
 #include "TJournalSchema.h"
 #include "dataaccess/TSaDb.h"
 
+#include "core/ExecutablePath.h"
+
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -19,15 +21,6 @@ int Usage() {
     std::cerr << "Использование: garagio-gendata -c СТРОКА_СОЕДИНЕНИЯ [--cars N] [--cars-per-day N] [--works N]"
                  " [--parts N] [--seed N] [--schema ФАЙЛ | --no-schema] [--sys-path ПАПКА]\n";
     return 2;
-}
-
-std::string OwnFolder() {
-    std::vector<char> buf(4096);
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return std::string();
-    std::string path(buf.data(), size_t(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 bool Number(const char* text, int64_t& value) {
@@ -43,7 +36,7 @@ bool Number(const char* text, int64_t& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string connect, schema, sysPath = OwnFolder();
+    std::string connect, schema, sysPath = ExecutableFolder();
     bool makeSchema = true;
     TJournalGenOptions options;
     for (int i = 1; i < argc; ++i) {

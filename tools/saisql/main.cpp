@@ -9,6 +9,8 @@
 #include "dataaccess/SaException.h"
 #include "dataaccess/TSaDb.h"
 
+#include "core/ExecutablePath.h"
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,16 +23,6 @@ namespace {
 int Usage() {
     std::cerr << "Использование: saisql -c СТРОКА_СОЕДИНЕНИЯ [-e ОПЕРАТОР]... [-f ФАЙЛ]... [--sys-path ПАПКА]\n";
     return 2;
-}
-
-// The folder of this program: the client library lies beside it.
-std::string OwnFolder() {
-    std::vector<char> buf(4096);
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return std::string();
-    std::string path(buf.data(), size_t(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 bool RunAll(TSaIsql& isql, const std::vector<std::string>& statements) {
@@ -49,7 +41,7 @@ bool RunAll(TSaIsql& isql, const std::vector<std::string>& statements) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string connect, sysPath = OwnFolder();
+    std::string connect, sysPath = ExecutableFolder();
     struct TSource {
         bool isFile;
         std::string text;
