@@ -1,4 +1,5 @@
 #include "TDbConnectString.h"
+#include "TDbText.h"
 
 #include "TDbSecret.h"
 
@@ -8,14 +9,6 @@
 namespace dblib {
 
 namespace {
-
-std::string Trim(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 std::string ShortName(std::string key)
 {

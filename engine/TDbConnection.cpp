@@ -1,4 +1,5 @@
 #include "TDbConnection.h"
+#include "TDbText.h"
 
 #include "TDbCatalog.h"
 #include "TDbClient.h"
@@ -22,12 +23,6 @@ constexpr auto kBusyTimeout = std::chrono::seconds(10);
 
 std::mutex gDatabasesLock;
 std::map<std::string, std::string> gDatabases; // dbn -> file
-
-std::string Upper(std::string s)
-{
-    for (char &c : s) c = (char)std::toupper((unsigned char)c);
-    return s;
-}
 
 std::string Stem(const std::string &path)
 {

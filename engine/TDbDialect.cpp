@@ -1,4 +1,5 @@
 #include "TDbDialect.h"
+#include "TDbText.h"
 
 #include "TDbException.h"
 #include "TDbSecret.h"
@@ -14,20 +15,6 @@
 namespace dblib {
 
 namespace {
-
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::toupper(c); });
-    return s;
-}
-
-std::string Trim(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && (std::isspace((unsigned char)s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
 
 // Upper-cased words of a text with runs of blanks made one blank.
 std::string Words(const std::string &s)

@@ -1,4 +1,5 @@
 #include "TDbTypes.h"
+#include "TDbText.h"
 
 #include "dblib7.h"
 
@@ -9,20 +10,6 @@
 namespace dblib {
 
 namespace {
-
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::toupper(c); });
-    return s;
-}
-
-std::string Trim(const std::string &s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace((unsigned char)s[b])) ++b;
-    while (e > b && std::isspace((unsigned char)s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 bool Has(const std::string &s, const char *word) { return s.find(word) != std::string::npos; }
 

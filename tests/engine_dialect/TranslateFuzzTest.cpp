@@ -106,9 +106,10 @@ TEST(TranslateFuzz, NeverCrashesAndNeverTouchesQuotedText)
         std::string text = i % 4 == 3 ? gen.Bytes() : gen.Statement();
         try {
             TDbSql sql = TDbDialect::Translate(text);
-            if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl)
+            if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl) {
                 ASSERT_TRUE(Subsequence(Quoted(text), Quoted(sql.text))) << ::testing::PrintToString(text) << "\n->\n"
                                                                           << ::testing::PrintToString(sql.text);
+            }
         } catch (const TDbException &) {
             // a refused statement is fine; anything else escapes and fails the test
         }
