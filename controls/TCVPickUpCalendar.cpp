@@ -19,24 +19,6 @@ const char* const WeekdayNames[7] = {"Пн", "Вт", "Ср", "Чт", "Пт", "С
 const char* const MonthNames[12] = {"Январь ", "Февраль ", "Март ", "Апрель ", "Май ", "Июнь ",
                                     "Июль ", "Август ", "Сентябрь ", "Октябрь ", "Ноябрь ", "Декабрь "};
 
-bool ClosesPopup(const QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Hide:
-    case QEvent::Close:
-    case QEvent::WindowDeactivate:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return true;
-    case QEvent::FocusOut:
-        return static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
-    case QEvent::KeyPress:
-        return static_cast<const QKeyEvent*>(event)->modifiers() & Qt::AltModifier;
-    default:
-        return false;
-    }
-}
-
 // Paints one arrow triangle; left-pointing ones open to the right.
 void Triangle(QPainter& p, int x, int y, bool left)
 {
@@ -174,7 +156,7 @@ bool TCVPickUpCalendar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != Edit || !Loop->Running())
         return false;
-    if (ClosesPopup(event)) {
+    if (TCVPopupLoop::ClosesPopup(event)) {
         CloseUp(false);
         return false;
     }

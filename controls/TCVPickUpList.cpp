@@ -13,26 +13,6 @@
 
 namespace {
 
-// Edit events that close a pick-up popup without a choice before the edit handles them.
-bool ClosesPopup(const QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Hide:
-    case QEvent::Close:
-    case QEvent::WindowDeactivate:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return true;
-    case QEvent::FocusOut:
-        // A menu opening over the popup takes the focus for a moment; that does not end the pick.
-        return static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
-    case QEvent::KeyPress:
-        return static_cast<const QKeyEvent*>(event)->modifiers() & Qt::AltModifier;
-    default:
-        return false;
-    }
-}
-
 bool IsEnterOrEscape(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape;
@@ -138,7 +118,7 @@ bool TCVPickUpList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != Edit || !Loop->Running())
         return false;
-    if (ClosesPopup(event)) {
+    if (TCVPopupLoop::ClosesPopup(event)) {
         CloseUp(false);
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 TCVPopupLoop::TCVPopupLoop(QWidget* popup) : Popup(popup) {}
 
@@ -53,6 +55,25 @@ bool TCVPopupLoop::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType() && !IsOwn(static_cast<QWidget*>(watched)))
             Stop();  // the click goes on to its target
         return false;
+    default:
+        return false;
+    }
+}
+
+bool TCVPopupLoop::ClosesPopup(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowDeactivate:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::FocusOut:
+        // A menu opening over the popup takes the focus for a moment; that does not end the pick.
+        return static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    case QEvent::KeyPress:
+        return static_cast<const QKeyEvent*>(event)->modifiers() & Qt::AltModifier;
     default:
         return false;
     }

@@ -22,6 +22,9 @@ public:
     void Stop();
     bool Running() const { return Loop != nullptr; }
 
+    // Events of the edit that close its popup without a choice before the edit handles them.
+    static bool ClosesPopup(const QEvent* event);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
