@@ -238,7 +238,8 @@ std::string TSaDsBase::ReadLongData(int index, bool& isNull) {
     return std::move(pieces.Bytes);
 }
 
-void TSaDsBase::ReadColumn(bool fromResult, int index, TSaTranslator translator, TVariant& value) {
+template <typename Target>
+void TSaDsBase::ReadColumnInto(bool fromResult, int index, TSaTranslator translator, Target&& target) {
     sqlvar* var = Var(fromResult, index);
     if (!var) return;
     if (!TSaVarConv::IsNull(*var) && TSaVarConv::IsLongData(*var)) {
@@ -246,24 +247,18 @@ void TSaDsBase::ReadColumn(bool fromResult, int index, TSaTranslator translator,
         bool isNull = false;
         std::string bytes = ReadLongData(index, isNull);
         bool isText = TSaColumnSlot::CurrentType(*var) != DT_LONGBINARY && TSaColumnSlot::DescribedType(*var) != DT_LONGBINARY;
-        TSaVarConv::ReadLong(bytes, isNull, isText, translator, value);
+        TSaVarConv::ReadLong(bytes, isNull, isText, translator, target);
         return;
     }
-    TSaVarConv::Read(*var, translator, value);
+    TSaVarConv::Read(*var, translator, target);
+}
+
+void TSaDsBase::ReadColumn(bool fromResult, int index, TSaTranslator translator, TVariant& value) {
+    ReadColumnInto(fromResult, index, translator, value);
 }
 
 void TSaDsBase::ReadColumn(bool fromResult, int index, TSaTranslator translator, uint8_t* slot) {
-    sqlvar* var = Var(fromResult, index);
-    if (!var) return;
-    if (!TSaVarConv::IsNull(*var) && TSaVarConv::IsLongData(*var)) {
-        if (!FDbBase) return;
-        bool isNull = false;
-        std::string bytes = ReadLongData(index, isNull);
-        bool isText = TSaColumnSlot::CurrentType(*var) != DT_LONGBINARY && TSaColumnSlot::DescribedType(*var) != DT_LONGBINARY;
-        TSaVarConv::ReadLong(bytes, isNull, isText, translator, slot);
-        return;
-    }
-    TSaVarConv::Read(*var, translator, slot);
+    ReadColumnInto(fromResult, index, translator, slot);
 }
 
 void TSaDsBase::WriteColumn(bool toResult, int index, TSaTranslator translator, const TVariant& value) {

@@ -80,6 +80,9 @@ private:
     sqlvar* Var(bool result, int index) const;
     // The whole long value of a result column of the current row, read in pieces.
     std::string ReadLongData(int index, bool& isNull);
+    // Reads a column into a value or a slot, long data in pieces.
+    template <typename Target>
+    void ReadColumnInto(bool fromResult, int index, TSaTranslator translator, Target&& target);
     void ReleaseStatement();
     void DescribeParams(TSaParams* params);
 

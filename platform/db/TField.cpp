@@ -94,64 +94,48 @@ std::string TField::ValueText(bool) const {
     }
 }
 
+namespace {
+
+// A value converted for one of the As* accessors; a value of the wrong kind names the field.
+template <typename Convert>
+auto Converted(const TField& field, const TVariant& v, const char* message, Convert convert) {
+    try {
+        return convert(v);
+    } catch (const EVariantError&) {
+        throw EDatabaseError(DbFormat(message, {v.AsString(), field.DisplayName()}));
+    }
+}
+
+} // namespace
+
 int32_t TField::AsInteger() const {
     TVariant v = GetData();
-    if (v.IsNull()) return 0;
-    try {
-        return v.AsInteger();
-    } catch (const EVariantError&) {
-        throw EDatabaseError(DbFormat(DbConsts::SInvalidIntegerValue, {v.AsString(), DisplayName()}));
-    }
+    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidIntegerValue, [](const TVariant& x) { return x.AsInteger(); });
 }
 
 int64_t TField::AsLargeInt() const {
     TVariant v = GetData();
-    if (v.IsNull()) return 0;
-    try {
-        return v.AsInt64();
-    } catch (const EVariantError&) {
-        throw EDatabaseError(DbFormat(DbConsts::SInvalidIntegerValue, {v.AsString(), DisplayName()}));
-    }
+    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidIntegerValue, [](const TVariant& x) { return x.AsInt64(); });
 }
 
 double TField::AsFloat() const {
     TVariant v = GetData();
-    if (v.IsNull()) return 0;
-    try {
-        return v.AsDouble();
-    } catch (const EVariantError&) {
-        throw EDatabaseError(DbFormat(DbConsts::SInvalidFloatValue, {v.AsString(), DisplayName()}));
-    }
+    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidFloatValue, [](const TVariant& x) { return x.AsDouble(); });
 }
 
 TDateTime TField::AsDateTime() const {
     TVariant v = GetData();
-    if (v.IsNull()) return 0;
-    try {
-        return v.AsDateTime();
-    } catch (const EVariantError&) {
-        throw EDatabaseError(DbFormat(DbConsts::SInvalidDateValue, {v.AsString(), DisplayName()}));
-    }
+    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidDateValue, [](const TVariant& x) { return x.AsDateTime(); });
 }
 
 bool TField::AsBoolean() const {
     TVariant v = GetData();
-    if (v.IsNull()) return false;
-    try {
-        return v.AsBoolean();
-    } catch (const EVariantError&) {
-        throw EDatabaseError(DbFormat(DbConsts::SInvalidBoolValue, {v.AsString(), DisplayName()}));
-    }
+    return v.IsNull() ? false : Converted(*this, v, DbConsts::SInvalidBoolValue, [](const TVariant& x) { return x.AsBoolean(); });
 }
 
 TBcd TField::AsBCD() const {
     TVariant v = GetData();
-    if (v.IsNull()) return Int64ToBcd(0);
-    try {
-        return v.AsBcd();
-    } catch (const EVariantError&) {
-        throw EDatabaseError(DbFormat(DbConsts::SInvalidFloatValue, {v.AsString(), DisplayName()}));
-    }
+    return v.IsNull() ? Int64ToBcd(0) : Converted(*this, v, DbConsts::SInvalidFloatValue, [](const TVariant& x) { return x.AsBcd(); });
 }
 
 void TField::CheckRange(const TVariant& value, int64_t min, int64_t max) const {
