@@ -18,8 +18,7 @@ namespace {
 const char* const MarkerClass = "KWT_CheckAppAlreadyRunning";
 
 // The marker name made safe for a file name: letters, digits, "-" and "_" stay, the rest as %XX.
-std::string EncodeMarker(const std::string& marker)
-{
+std::string EncodeMarker(const std::string& marker) {
     std::string out;
     for (unsigned char c : marker) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
@@ -33,8 +32,7 @@ std::string EncodeMarker(const std::string& marker)
     return out;
 }
 
-std::string MarkerPrefix(const std::string& marker)
-{
+std::string MarkerPrefix(const std::string& marker) {
     return std::string(MarkerClass) + "." + std::to_string(getuid()) + "." + EncodeMarker(marker) + ".";
 }
 
@@ -45,10 +43,8 @@ public:
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
     TFd(TFd&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
-    ~TFd()
-    {
-        if (Fd >= 0)
-            close(Fd);
+    ~TFd() {
+        if (Fd >= 0) close(Fd);
     }
     int Get() const { return Fd; }
 
@@ -59,14 +55,11 @@ private:
 // The markers this process owns, removed when the process ends normally.
 class TOwnMarkers {
 public:
-    ~TOwnMarkers()
-    {
-        for (auto& [name, marker] : Markers)
-            unlink(marker.Path.c_str());
+    ~TOwnMarkers() {
+        for (auto& [name, marker] : Markers) unlink(marker.Path.c_str());
     }
     bool Has(const std::string& name) const { return Markers.count(name) != 0; }
-    void Add(const std::string& name, std::string path, TFd fd)
-    {
+    void Add(const std::string& name, std::string path, TFd fd) {
         Markers.emplace(name, TMarker{std::move(path), std::move(fd)});
     }
 
@@ -78,34 +71,27 @@ private:
     std::map<std::string, TMarker> Markers;
 };
 
-TOwnMarkers& OwnMarkers()
-{
+TOwnMarkers& OwnMarkers() {
     static TOwnMarkers markers;
     return markers;
 }
 
 // True when a copy that is still alive owns a marker of this name; stale markers are removed.
-bool OtherCopyRunning(const std::string& folder, const std::string& prefix)
-{
+bool OtherCopyRunning(const std::string& folder, const std::string& prefix) {
     DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return false;
+    if (!dir) return false;
     bool found = false;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string path = folder + "/" + name;
         struct stat st {};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid())
-            continue;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) continue;
         TFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.Get() < 0)
-            continue;
+        if (fd.Get() < 0) continue;
         if (flock(fd.Get(), LOCK_SH | LOCK_NB) == 0)
-            unlink(path.c_str());  // nobody holds it: the copy that made it is gone
-        else
-            found = true;
+            unlink(path.c_str()); // nobody holds it: the copy that made it is gone
+        else found = true;
     }
     closedir(dir);
     return found;
@@ -113,15 +99,13 @@ bool OtherCopyRunning(const std::string& folder, const std::string& prefix)
 
 // Makes this process's marker: written under a temporary name, locked, then renamed into place, so
 // that no other copy ever sees it unlocked.
-bool CreateMarker(const std::string& folder, const std::string& prefix, const std::string& name)
-{
+bool CreateMarker(const std::string& folder, const std::string& prefix, const std::string& name) {
     const std::string pid = std::to_string(getpid());
     const std::string temp = folder + "/." + prefix + pid + ".new";
     const std::string path = folder + "/" + prefix + pid;
     unlink(temp.c_str());
     TFd fd(open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.Get() < 0)
-        return false;
+    if (fd.Get() < 0) return false;
     if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
@@ -132,26 +116,22 @@ bool CreateMarker(const std::string& folder, const std::string& prefix, const st
 
 } // namespace
 
-std::string SingleInstanceMarkerFolder()
-{
+std::string SingleInstanceMarkerFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime) {
         struct stat st {};
-        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && access(runtime, W_OK) == 0)
-            return runtime;
+        if (stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && access(runtime, W_OK) == 0) return runtime;
     }
     return "/tmp";
 }
 
-bool CheckSingleInstance(const std::string& marker)
-{
-    if (OwnMarkers().Has(marker))
-        return true;
+bool CheckSingleInstance(const std::string& marker) {
+    if (OwnMarkers().Has(marker)) return true;
     const std::string folder = SingleInstanceMarkerFolder();
     const std::string prefix = MarkerPrefix(marker);
     if (OtherCopyRunning(folder, prefix) &&
-        ShowMessageBox("По крайней мере одна копия программы уже запущена!\r\nПродолжить запуск еще одной?",
-                       "Внимание", MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDNO)
+        ShowMessageBox("По крайней мере одна копия программы уже запущена!\r\nПродолжить запуск еще одной?", "Внимание",
+                       MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDNO)
         return false;
     if (!CreateMarker(folder, prefix, marker)) {
         ShowMessageBox("По каким-то причинам не удается создать \"спец\" окно.\r\nОбратитесь к разработчику программы.",

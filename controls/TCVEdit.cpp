@@ -2,15 +2,10 @@
 
 TCVEdit::TCVEdit(QWidget* parent) : QLineEdit(parent) {}
 
-TCVEdit::~TCVEdit()
-{
-    SetHasCVExtension(false);
-}
+TCVEdit::~TCVEdit() { SetHasCVExtension(false); }
 
-void TCVEdit::SetHasCVExtension(bool value)
-{
-    if (value == HasCVExtension())
-        return;
+void TCVEdit::SetHasCVExtension(bool value) {
+    if (value == HasCVExtension()) return;
     if (value) {
         Extension = CreateExtension();
     } else {
@@ -19,19 +14,12 @@ void TCVEdit::SetHasCVExtension(bool value)
     }
 }
 
-void TCVEdit::SetCVExtension(const TCVEditExtension& other)
-{
-    if (Extension)
-        Extension->Assign(other);
+void TCVEdit::SetCVExtension(const TCVEditExtension& other) {
+    if (Extension) Extension->Assign(other);
 }
 
-void TCVEdit::SetOnBtnClick(TCVEditBtnClick handler)
-{
-    if (Extension)
-        Extension->OnBtnClick = std::move(handler);
+void TCVEdit::SetOnBtnClick(TCVEditBtnClick handler) {
+    if (Extension) Extension->OnBtnClick = std::move(handler);
 }
 
-TCVEditExtension* TCVEdit::CreateExtension()
-{
-    return new TCVEditExtension(this);
-}
+TCVEditExtension* TCVEdit::CreateExtension() { return new TCVEditExtension(this); }

@@ -13,12 +13,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <qdrawutil.h>
 
 #include <limits>
@@ -32,8 +32,7 @@ QList<QPixmap>* ButtonImages = nullptr;
 QTimer* CaretTimer = nullptr;
 QPointer<TCVEditExtension> CaretOwner;
 
-const QList<QPixmap>& Images()
-{
+const QList<QPixmap>& Images() {
     if (!ButtonImages) {
         ButtonImages = new QList<QPixmap>;
         LoadImageStrip(*ButtonImages, QStringLiteral(":/controls/images/buttons.png"));
@@ -41,35 +40,25 @@ const QList<QPixmap>& Images()
     return *ButtonImages;
 }
 
-bool MaskAccepts(QChar maskChar, QChar c)
-{
-    if (maskChar == '#')
-        return true;
-    if (maskChar == '9')
-        return c >= '0' && c <= '9';
+bool MaskAccepts(QChar maskChar, QChar c) {
+    if (maskChar == '#') return true;
+    if (maskChar == '9') return c >= '0' && c <= '9';
     return false;
 }
 
-QChar MaskBlank(QChar maskChar)
-{
-    return maskChar == '#' || maskChar == '9' ? QChar(' ') : maskChar;
-}
+QChar MaskBlank(QChar maskChar) { return maskChar == '#' || maskChar == '9' ? QChar(' ') : maskChar; }
 
-QString EmptyMaskText(const QString& mask)
-{
+QString EmptyMaskText(const QString& mask) {
     QString out;
-    for (QChar m : mask)
-        out += MaskBlank(m);
+    for (QChar m : mask) out += MaskBlank(m);
     return out;
 }
 
 // The format with every character but the kept ones replaced by "9".
-QString MaskOfFormat(const std::string& format, const QString& keep)
-{
+QString MaskOfFormat(const std::string& format, const QString& keep) {
     QString mask = QString::fromStdString(format);
     for (QChar& c : mask)
-        if (!keep.contains(c))
-            c = '9';
+        if (!keep.contains(c)) c = '9';
     return mask;
 }
 
@@ -77,27 +66,19 @@ QString MaskOfFormat(const std::string& format, const QString& keep)
 class TStarPasswordStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        if (hint == SH_LineEdit_PasswordMaskDelay)
-            return 0;
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
-bool IsEnter(const QKeyEvent* e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
+bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 } // namespace
 
-TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edit)
-{
-    if (!edit)
-        throw std::runtime_error("Неверный родитель");
+TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edit) {
+    if (!edit) throw std::runtime_error("Неверный родитель");
     ++LiveExtensions;
     ActionTimer.setSingleShot(true);
     ActionTimer.setTimerType(Qt::PreciseTimer);
@@ -114,12 +95,9 @@ TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edi
     UpdateMargins();
 }
 
-TCVEditExtension::~TCVEditExtension()
-{
-    if (CaretOwner == this)
-        CaretOwner = nullptr;
-    if (PasswordStyle)
-        EditBox->setStyle(nullptr);
+TCVEditExtension::~TCVEditExtension() {
+    if (CaretOwner == this) CaretOwner = nullptr;
+    if (PasswordStyle) EditBox->setStyle(nullptr);
     EditBox->removeEventFilter(this);
     RemoveMultiLine();
     EditBox->setTextMargins(0, 0, 0, 0);
@@ -132,8 +110,7 @@ TCVEditExtension::~TCVEditExtension()
     }
 }
 
-void TCVEditExtension::Assign(const TCVEditExtension& other)
-{
+void TCVEditExtension::Assign(const TCVEditExtension& other) {
     Btn = other.Btn;
     ButtonWidth = other.ButtonWidth;
     Action = other.Action;
@@ -144,76 +121,62 @@ void TCVEditExtension::Assign(const TCVEditExtension& other)
     ButtonBitmap = other.ButtonBitmap;
     OwnStrings = other.OwnStrings;
     ExtStrings = other.ExtStrings;
-    for (int i = 0; i < 4; ++i)
-        Margins[i] = other.Margins[i];
+    for (int i = 0; i < 4; ++i) Margins[i] = other.Margins[i];
     OnBtnClick = other.OnBtnClick;
     AfterPickUp = other.AfterPickUp;
     Mask = other.Mask;
     SetEnterLimitation(other.Limit);
-    if (Limit == elMask)
-        Mask = other.Mask;
+    if (Limit == elMask) Mask = other.Mask;
     SetCursor(TextCursor);
     ApplyMultiLine();
     UpdateMargins();
 }
 
-void TCVEditExtension::SetBtnType(TCVEditBtn value)
-{
+void TCVEditExtension::SetBtnType(TCVEditBtn value) {
     Btn = value;
-    if (Btn != ebBitmap)
-        ButtonBitmap = QPixmap();
+    if (Btn != ebBitmap) ButtonBitmap = QPixmap();
     UpdateMargins();
 }
 
-void TCVEditExtension::SetBtnWidth(int value)
-{
+void TCVEditExtension::SetBtnWidth(int value) {
     ButtonWidth = value;
     UpdateMargins();
 }
 
-void TCVEditExtension::SetOpts(TCVEditOpts value)
-{
+void TCVEditExtension::SetOpts(TCVEditOpts value) {
     Options = value;
     ApplyMultiLine();
     UpdateMargins();
 }
 
-void TCVEditExtension::SetAlwaysMultiLine(bool value)
-{
+void TCVEditExtension::SetAlwaysMultiLine(bool value) {
     AlwaysMultiLine = value;
     ApplyMultiLine();
     UpdateMargins();
 }
 
-void TCVEditExtension::SetCursor(Qt::CursorShape value)
-{
+void TCVEditExtension::SetCursor(Qt::CursorShape value) {
     TextCursor = value;
     EditBox->setCursor(value);
-    if (Box)
-        Box->viewport()->setCursor(value);
+    if (Box) Box->viewport()->setCursor(value);
 }
 
-void TCVEditExtension::SetBtnText(const QString& value)
-{
+void TCVEditExtension::SetBtnText(const QString& value) {
     ButtonText = value;
     EditBox->update();
 }
 
-void TCVEditExtension::SetBtnBitmap(const QPixmap& value)
-{
-    if (Btn == ebBitmap)
-        ButtonBitmap = value;
+void TCVEditExtension::SetBtnBitmap(const QPixmap& value) {
+    if (Btn == ebBitmap) ButtonBitmap = value;
     EditBox->update();
 }
 
-void TCVEditExtension::SetMargin(int index, int value)
-{
+void TCVEditExtension::SetMargin(int index, int value) {
     Margins[index] = value;
     UpdateMargins();
 }
 
-void TCVEditExtension::SetEnterLimitation(TCVEditEnterLimit value)
-{
+void TCVEditExtension::SetEnterLimitation(TCVEditEnterLimit value) {
     Limit = value;
     const TFormatSettings& fs = FormatSettings();
     const QString dateSep(QChar(fs.DateSeparator));
@@ -226,59 +189,43 @@ void TCVEditExtension::SetEnterLimitation(TCVEditEnterLimit value)
         break;
     default: break;
     }
-    if (IsMaskKind())
-        EditBox->clear();
-    if (Limit == elCheckBox)
-        SetChecked(TextIsTrue(EditBox->text().toStdString()));
+    if (IsMaskKind()) EditBox->clear();
+    if (Limit == elCheckBox) SetChecked(TextIsTrue(EditBox->text().toStdString()));
     ApplyMultiLine();
     UpdateMargins();
 }
 
-void TCVEditExtension::SetEnterMask(const QString& value)
-{
-    if (Limit == elDateMask || Limit == elTimeMask || Limit == elDateTimeMask)
-        return;
+void TCVEditExtension::SetEnterMask(const QString& value) {
+    if (Limit == elDateMask || Limit == elTimeMask || Limit == elDateTimeMask) return;
     Mask = value;
-    if (Limit == elMask)
-        EditBox->clear();
+    if (Limit == elMask) EditBox->clear();
 }
 
-bool TCVEditExtension::IsChecked() const
-{
-    return Limit == elCheckBox && TextIsTrue(EditBox->text().toStdString());
-}
+bool TCVEditExtension::IsChecked() const { return Limit == elCheckBox && TextIsTrue(EditBox->text().toStdString()); }
 
-void TCVEditExtension::SetChecked(bool value)
-{
+void TCVEditExtension::SetChecked(bool value) {
     EditBox->setText(value ? QStringLiteral("1") : QStringLiteral("0"));
     EditBox->update();
 }
 
-QString TCVEditExtension::ConformToMask(const QString& text, const QString& mask)
-{
+QString TCVEditExtension::ConformToMask(const QString& text, const QString& mask) {
     QString out;
     for (int i = 0; i < mask.size(); ++i) {
-        if (i < text.size() && MaskAccepts(mask[i], text[i]))
-            out += text[i];
-        else
-            out += MaskBlank(mask[i]);
+        if (i < text.size() && MaskAccepts(mask[i], text[i])) out += text[i];
+        else out += MaskBlank(mask[i]);
     }
     return out == EmptyMaskText(mask) ? QString() : out;
 }
 
-void TCVEditExtension::SetText(const QString& text)
-{
+void TCVEditExtension::SetText(const QString& text) {
     EditBox->setText(IsMaskKind() ? ConformToMask(text, Mask) : text);
 }
 
 // Text set from outside or pasted: a masked edit keeps only what its mask allows.
-void TCVEditExtension::OnTextChanged(const QString& text)
-{
-    if (Conforming || !IsMaskKind())
-        return;
+void TCVEditExtension::OnTextChanged(const QString& text) {
+    if (Conforming || !IsMaskKind()) return;
     const QString conformed = ConformToMask(text, Mask);
-    if (conformed == text)
-        return;
+    if (conformed == text) return;
     Conforming = true;
     const int pos = EditBox->cursorPosition();
     EditBox->setText(conformed);
@@ -286,32 +233,27 @@ void TCVEditExtension::OnTextChanged(const QString& text)
     Conforming = false;
 }
 
-void TCVEditExtension::OnTextEdited(const QString& text)
-{
-    if (HasOpt(eoBtnActionOnChange) && !text.isEmpty())
-        ActionTimer.start();
+void TCVEditExtension::OnTextEdited(const QString& text) {
+    if (HasOpt(eoBtnActionOnChange) && !text.isEmpty()) ActionTimer.start();
 }
 
-bool TCVEditExtension::ButtonVisible() const
-{
-    if (Btn == ebNone)
-        return false;
+bool TCVEditExtension::ButtonVisible() const {
+    if (Btn == ebNone) return false;
     return !HasOpt(eoAutoHideBtn) || EditBox->hasFocus();
 }
 
-QRect TCVEditExtension::ButtonRect() const
-{
+QRect TCVEditExtension::ButtonRect() const {
     if (Box) {
         const QRect client = Box->ClientRect();
         return QRect(client.right() - ButtonWidth + 1, client.top(), ButtonWidth, client.height());
     }
-    const int frame = EditBox->hasFrame() ? EditBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, EditBox) : 0;
+    const int frame =
+        EditBox->hasFrame() ? EditBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, EditBox) : 0;
     const QRect inner = EditBox->rect().adjusted(frame, frame, -frame, -frame);
     return QRect(inner.right() - ButtonWidth + 1, inner.top(), ButtonWidth, inner.height());
 }
 
-void TCVEditExtension::UpdateMargins()
-{
+void TCVEditExtension::UpdateMargins() {
     if (Box) {
         // The formatting rectangle: the margins inside the client area, the button on the right.
         Box->setFrameShape(EditBox->hasFrame() ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -322,28 +264,22 @@ void TCVEditExtension::UpdateMargins()
         return;
     }
     int right = ButtonVisible() ? ButtonWidth : 0;
-    if (Limit == elCheckBox)
-        right = EditBox->width() - 1;
+    if (Limit == elCheckBox) right = EditBox->width() - 1;
     EditBox->setTextMargins(Margins[0], 0, right + Margins[1], 0);
     EditBox->update();
 }
 
-bool TCVEditExtension::PassOn(QEvent* event)
-{
+bool TCVEditExtension::PassOn(QEvent* event) {
     static_cast<QObject*>(Box ? static_cast<QWidget*>(Box) : EditBox)->event(event);
     return true;
 }
 
-bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event)
-{
-    if (Box && (watched == Box || watched == Box->viewport()))
-        return MultiLineEvent(watched, event);
-    if (watched != EditBox)
-        return false;
+bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event) {
+    if (Box && (watched == Box || watched == Box->viewport())) return MultiLineEvent(watched, event);
+    if (watched != EditBox) return false;
     switch (event->type()) {
     case QEvent::Paint:
-        if (Box)
-            return true;  // covered by the multi-line box
+        if (Box) return true; // covered by the multi-line box
         if (ButtonVisible() || Limit == elCheckBox) {
             PassOn(event);
             Paint();
@@ -361,18 +297,14 @@ bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
-            return false;
-        if (KeyDown(k) || KeyPress(k))
-            return true;
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
+        if (KeyDown(k) || KeyPress(k)) return true;
         return false;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        ActionTimer.stop();
-        return MouseEvent(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: ActionTimer.stop(); return MouseEvent(static_cast<QMouseEvent*>(event));
     case QEvent::Leave:
         if (Hot) {
             Hot = false;
@@ -384,35 +316,24 @@ bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event)
         PassOn(event);
         FocusChanged(event->type() == QEvent::FocusIn);
         return true;
-    case QEvent::Resize:
-        UpdateMargins();
-        return false;
-    case QEvent::Move:
-        ActionTimer.stop();
-        return false;
+    case QEvent::Resize: UpdateMargins(); return false;
+    case QEvent::Move: ActionTimer.stop(); return false;
     case QEvent::ReadOnlyChange:
-        if (Box)
-            Box->setReadOnly(EditBox->isReadOnly());
+        if (Box) Box->setReadOnly(EditBox->isReadOnly());
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-QPlainTextEdit* TCVEditExtension::MultiLineBox() const
-{
-    return Box;
-}
+QPlainTextEdit* TCVEditExtension::MultiLineBox() const { return Box; }
 
-bool TCVEditExtension::WantsMultiLine() const
-{
+bool TCVEditExtension::WantsMultiLine() const {
     // The box can show no password characters: a password stays in the line edit.
     return (HasOpt(eoMultyLine) || AlwaysMultiLine) && Limit != elCheckBox && EditBox->echoMode() == QLineEdit::Normal;
 }
 
 // Shows or removes the multi-line box as the options ask, and sets its scrolling.
-void TCVEditExtension::ApplyMultiLine()
-{
+void TCVEditExtension::ApplyMultiLine() {
     if (!WantsMultiLine()) {
         RemoveMultiLine();
         return;
@@ -426,12 +347,11 @@ void TCVEditExtension::ApplyMultiLine()
         PushTextToBox();
         Box->setGeometry(EditBox->rect());
         Box->show();
-        QWidget::setTabOrder(EditBox, Box);  // the box takes the edit's place in the focus chain
+        QWidget::setTabOrder(EditBox, Box); // the box takes the edit's place in the focus chain
         {
-            TCVEditFocusSwap swap(EditBox);  // setting the proxy moves the focus too
+            TCVEditFocusSwap swap(EditBox); // setting the proxy moves the focus too
             EditBox->setFocusProxy(Box);
-            if (focused)
-                Box->setFocus();
+            if (focused) Box->setFocus();
         }
         SyncCaretToBox();
         Box->installEventFilter(this);
@@ -445,10 +365,8 @@ void TCVEditExtension::ApplyMultiLine()
 }
 
 // Gives the line edit back its own face and focus.
-void TCVEditExtension::RemoveMultiLine()
-{
-    if (!Box)
-        return;
+void TCVEditExtension::RemoveMultiLine() {
+    if (!Box) return;
     TCVEditMultiLine* box = Box;
     Box = nullptr;
     box->removeEventFilter(this);
@@ -458,35 +376,28 @@ void TCVEditExtension::RemoveMultiLine()
     {
         TCVEditFocusSwap swap(EditBox);
         EditBox->setFocusProxy(nullptr);
-        if (focused)
-            EditBox->setFocus();
+        if (focused) EditBox->setFocus();
     }
     delete box;
     EditBox->update();
 }
 
 // The edit's text set from outside (or by a limitation) goes into the box.
-void TCVEditExtension::PushTextToBox()
-{
-    if (!Box || Syncing)
-        return;
+void TCVEditExtension::PushTextToBox() {
+    if (!Box || Syncing) return;
     const QString text = EditBox->text();
     Syncing = true;
-    if (Box->toPlainText() != text)
-        Box->setPlainText(text);
+    if (Box->toPlainText() != text) Box->setPlainText(text);
     // The box keeps one character per line break ("\r\n" becomes "\n"); the edit follows it.
     const QString plain = Box->toPlainText();
-    if (plain != text)
-        EditBox->setText(plain);
+    if (plain != text) EditBox->setText(plain);
     Syncing = false;
     SyncCaretToBox();
 }
 
 // The edit's caret and selection, set from outside, go into the box.
-void TCVEditExtension::SyncCaretToBox()
-{
-    if (!Box || Syncing)
-        return;
+void TCVEditExtension::SyncCaretToBox() {
+    if (!Box || Syncing) return;
     const int pos = EditBox->cursorPosition();
     int anchor = pos;
     if (EditBox->hasSelectedText())
@@ -501,63 +412,50 @@ void TCVEditExtension::SyncCaretToBox()
 }
 
 // Typing in the box: the edit takes the text as if it had been typed there.
-void TCVEditExtension::OnBoxTextChanged()
-{
-    if (Syncing)
-        return;
+void TCVEditExtension::OnBoxTextChanged() {
+    if (Syncing) return;
     const QString text = Box->toPlainText();
-    if (text == EditBox->text())
-        return;
+    if (text == EditBox->text()) return;
     Syncing = true;
     EditBox->setText(text);
     EditBox->setModified(true);
     Syncing = false;
     OnBoxCaretChanged();
-    PushTextToBox();  // a limitation may have changed what the edit took
+    PushTextToBox(); // a limitation may have changed what the edit took
     OnTextEdited(text);
 }
 
-void TCVEditExtension::OnBoxCaretChanged()
-{
-    if (Syncing)
-        return;
+void TCVEditExtension::OnBoxCaretChanged() {
+    if (Syncing) return;
     const QTextCursor cursor = Box->textCursor();
     Syncing = true;
-    if (cursor.hasSelection())
-        EditBox->setSelection(cursor.anchor(), cursor.position() - cursor.anchor());
-    else
-        EditBox->setCursorPosition(cursor.position());
+    if (cursor.hasSelection()) EditBox->setSelection(cursor.anchor(), cursor.position() - cursor.anchor());
+    else EditBox->setCursorPosition(cursor.position());
     Syncing = false;
 }
 
 // Whether the caret is on the first (or the last) line of the box, counting wrapped lines.
-bool TCVEditExtension::CaretOnEdgeLine(bool first) const
-{
+bool TCVEditExtension::CaretOnEdgeLine(bool first) const {
     const QTextCursor cursor = Box->textCursor();
     const QTextBlock block = cursor.block();
-    if (first ? block.previous().isValid() : block.next().isValid())
-        return false;
+    if (first ? block.previous().isValid() : block.next().isValid()) return false;
     const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() <= 1)
-        return true;
+    if (!layout || layout->lineCount() <= 1) return true;
     const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
-    if (!line.isValid())
-        return true;
+    if (!line.isValid()) return true;
     return first ? line.lineNumber() == 0 : line.lineNumber() == layout->lineCount() - 1;
 }
 
 // Events of the multi-line box and its viewport. Keys and focus are handled as the edit's own
 // (through the virtual filter, so derived extensions see them too); mouse positions are taken in
 // the edit's coordinates, which are the box's.
-bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event)
-{
+bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        if (watched != Box)
-            return false;
+        if (watched != Box) return false;
         if (InClick && event->type() != QEvent::FocusIn) {
             // A pick-up popup opened by the button watches the edit for its keys: they go there.
             QCoreApplication::sendEvent(EditBox, event);
@@ -594,33 +492,24 @@ bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event)
             Box->update();
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-QWidget* TCVEditExtension::Surface() const
-{
-    return Box ? static_cast<QWidget*>(Box) : EditBox;
-}
+QWidget* TCVEditExtension::Surface() const { return Box ? static_cast<QWidget*>(Box) : EditBox; }
 
-void TCVEditExtension::FocusChanged(bool in)
-{
+void TCVEditExtension::FocusChanged(bool in) {
     ActionTimer.stop();
-    if (AutoSelect() && in)
-        EditBox->selectAll();
-    else
-        EditBox->setCursorPosition(0);
+    if (AutoSelect() && in) EditBox->selectAll();
+    else EditBox->setCursorPosition(0);
     UpdateMargins();
-    if (Limit != elCheckBox)
-        return;
+    if (Limit != elCheckBox) return;
     if (in) {
         if (!CaretTimer) {
             CaretTimer = new QTimer;
             CaretTimer->setInterval(qMax(QApplication::cursorFlashTime() / 2, 100));
             QObject::connect(CaretTimer, &QTimer::timeout, [] {
-                if (CaretOwner)
-                    CaretOwner->BlinkCaret();
+                if (CaretOwner) CaretOwner->BlinkCaret();
             });
         }
         CaretOwner = this;
@@ -629,20 +518,17 @@ void TCVEditExtension::FocusChanged(bool in)
     } else if (CaretOwner == this) {
         CaretOwner = nullptr;
         CaretShown = false;
-        if (CaretTimer)
-            CaretTimer->stop();
+        if (CaretTimer) CaretTimer->stop();
     }
     EditBox->update();
 }
 
-void TCVEditExtension::BlinkCaret()
-{
+void TCVEditExtension::BlinkCaret() {
     CaretShown = !CaretShown;
     EditBox->update();
 }
 
-bool TCVEditExtension::KeyDown(QKeyEvent* event)
-{
+bool TCVEditExtension::KeyDown(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (IsEnter(event) && (mods & Qt::ControlModifier)) {
         ButtonClick();
@@ -656,12 +542,10 @@ bool TCVEditExtension::KeyDown(QKeyEvent* event)
         Navigate(!(mods & Qt::ShiftModifier));
         return true;
     }
-    if (HasOpt(eoNavArrows) && mods == Qt::NoModifier &&
-        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    if (HasOpt(eoNavArrows) && mods == Qt::NoModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         // A multi-line box leaves only from its first line upward or its last line downward.
         const bool down = event->key() == Qt::Key_Down;
-        if (Box && !CaretOnEdgeLine(!down))
-            return false;
+        if (Box && !CaretOnEdgeLine(!down)) return false;
         Navigate(down);
         return true;
     }
@@ -670,16 +554,12 @@ bool TCVEditExtension::KeyDown(QKeyEvent* event)
     return false;
 }
 
-bool TCVEditExtension::KeyPress(QKeyEvent* event)
-{
+bool TCVEditExtension::KeyPress(QKeyEvent* event) {
     const QString text = event->text();
     if (HasOpt(eoNoKeyBoard)) {
-        if (event->key() == Qt::Key_Escape)
-            return false;
-        if (IsEnter(event))
-            return Box != nullptr;  // no new lines either
-        if (event->matches(QKeySequence::Copy))
-            return false;
+        if (event->key() == Qt::Key_Escape) return false;
+        if (IsEnter(event)) return Box != nullptr; // no new lines either
+        if (event->matches(QKeySequence::Copy)) return false;
         const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
                                 event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
                                 event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
@@ -699,63 +579,47 @@ bool TCVEditExtension::KeyPress(QKeyEvent* event)
     if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     if (Limit >= elInt && Limit <= elUFloat) {
-        if (text[0].unicode() < 32)
-            return false;
+        if (text[0].unicode() < 32) return false;
         return !NumberKeyPress(text);
     }
-    if (IsMaskKind() && text[0].unicode() >= 32)
-        return MaskKeyPress(event);
+    if (IsMaskKind() && text[0].unicode() >= 32) return MaskKeyPress(event);
     return false;
 }
 
 // Whether a typed character may go into a number of this kind at the caret.
-bool TCVEditExtension::NumberKeyPress(const QString& ch) const
-{
+bool TCVEditExtension::NumberKeyPress(const QString& ch) const {
     const QString text = EditBox->text();
     const int pos = EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition();
     const bool hasMinus = text.contains('-');
     const QChar c = ch[0];
     const QChar decimal(FormatSettings().DecimalSeparator);
-    if (c == '-')
-        return (Limit == elInt || Limit == elFloat) && !hasMinus && pos == 0;
-    if (hasMinus && pos == 0 && text.startsWith('-'))
-        return false;
-    if (c >= '0' && c <= '9')
-        return true;
-    if (c == decimal)
-        return (Limit == elFloat || Limit == elUFloat) && !text.contains(decimal);
+    if (c == '-') return (Limit == elInt || Limit == elFloat) && !hasMinus && pos == 0;
+    if (hasMinus && pos == 0 && text.startsWith('-')) return false;
+    if (c >= '0' && c <= '9') return true;
+    if (c == decimal) return (Limit == elFloat || Limit == elUFloat) && !text.contains(decimal);
     return false;
 }
 
-bool TCVEditExtension::MaskKeyPress(QKeyEvent* event)
-{
+bool TCVEditExtension::MaskKeyPress(QKeyEvent* event) {
     const QString mask = Mask;
     QString text = EditBox->text();
-    if (text.isEmpty())
-        text = EmptyMaskText(mask);
+    if (text.isEmpty()) text = EmptyMaskText(mask);
     int s = EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition();
     int e = EditBox->hasSelectedText() ? s + int(EditBox->selectedText().size()) : s;
     int caret = s;
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
-        if (key == Qt::Key_Backspace && s == e)
-            s = qMax(s - 1, 0);
-        if (s == e)
-            e = s + 1;
-        for (int i = s; i < e && i < text.size() && i < mask.size(); ++i)
-            text[i] = MaskBlank(mask[i]);
+        if (key == Qt::Key_Backspace && s == e) s = qMax(s - 1, 0);
+        if (s == e) e = s + 1;
+        for (int i = s; i < e && i < text.size() && i < mask.size(); ++i) text[i] = MaskBlank(mask[i]);
         caret = s;
     } else {
         const QChar c = event->text()[0];
-        if (s >= mask.size() || !MaskAccepts(mask[s], c))
-            return true;
-        if (s < text.size())
-            text[s] = c;
-        else
-            text += c;
+        if (s >= mask.size() || !MaskAccepts(mask[s], c)) return true;
+        if (s < text.size()) text[s] = c;
+        else text += c;
         int next = s + 1;
-        while (next < mask.size() && mask[next] != '#' && mask[next] != '9')
-            ++next;
+        while (next < mask.size() && mask[next] != '#' && mask[next] != '9') ++next;
         caret = qMin(next, int(mask.size()));
     }
     text = ConformToMask(text, mask);
@@ -764,15 +628,13 @@ bool TCVEditExtension::MaskKeyPress(QKeyEvent* event)
         EditBox->setText(text);
         Conforming = false;
         EditBox->setModified(true);
-        if (HasOpt(eoBtnActionOnChange) && !text.isEmpty())
-            ActionTimer.start();
+        if (HasOpt(eoBtnActionOnChange) && !text.isEmpty()) ActionTimer.start();
     }
     EditBox->setCursorPosition(qMin(caret, int(text.size())));
     return true;
 }
 
-bool TCVEditExtension::MouseEvent(QMouseEvent* event)
-{
+bool TCVEditExtension::MouseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const bool overButton = ButtonVisible() && ButtonRect().contains(pos);
     switch (event->type()) {
@@ -780,31 +642,26 @@ bool TCVEditExtension::MouseEvent(QMouseEvent* event)
         if (overButton != Hot) {
             Hot = overButton;
             EditBox->setCursor(Hot ? ButtonCursor : TextCursor);
-            if (HasOpt(eoFlatBtn))
-                Surface()->update();
+            if (HasOpt(eoFlatBtn)) Surface()->update();
         }
-        return Pressed;  // while the button is held the selection stays as it is
+        return Pressed; // while the button is held the selection stays as it is
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (event->button() == Qt::RightButton && Limit == elCheckBox)
-            return true;
+        if (event->button() == Qt::RightButton && Limit == elCheckBox) return true;
         if (event->button() == Qt::LeftButton && overButton) {
-            if (!EditBox->hasFocus())
-                EditBox->setFocus(Qt::MouseFocusReason);
+            if (!EditBox->hasFocus()) EditBox->setFocus(Qt::MouseFocusReason);
             Pressed = true;
             Surface()->update();
             return true;
         }
         return false;
     case QEvent::MouseButtonRelease:
-        if (event->button() != Qt::LeftButton)
-            return Limit == elCheckBox;
+        if (event->button() != Qt::LeftButton) return Limit == elCheckBox;
         if (Pressed) {
             Pressed = false;
             Surface()->update();
-            if (overButton)
-                ButtonClick();
+            if (overButton) ButtonClick();
             return true;
         }
         if (Limit == elCheckBox && !HasOpt(eoNoKeyBoard) && !overButton) {
@@ -813,20 +670,16 @@ bool TCVEditExtension::MouseEvent(QMouseEvent* event)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-void TCVEditExtension::Paint()
-{
+void TCVEditExtension::Paint() {
     QPainter p(Surface());
     if (Limit == elCheckBox) {
         QRect area = EditBox->rect().adjusted(2, 2, -2, -2);
-        if (ButtonVisible())
-            area.setRight(ButtonRect().left() - 1);
-        if (IsChecked())
-            DrawCheckMark(p, area, EditBox->palette().color(QPalette::Text));
+        if (ButtonVisible()) area.setRight(ButtonRect().left() - 1);
+        if (IsChecked()) DrawCheckMark(p, area, EditBox->palette().color(QPalette::Text));
         if (CaretShown && EditBox->hasFocus()) {
             QStyleOptionFocusRect option;
             option.initFrom(EditBox);
@@ -835,21 +688,16 @@ void TCVEditExtension::Paint()
             EditBox->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, EditBox);
         }
     }
-    if (ButtonVisible())
-        PaintButton(p);
+    if (ButtonVisible()) PaintButton(p);
 }
 
-void TCVEditExtension::PaintButton(QPainter& p)
-{
+void TCVEditExtension::PaintButton(QPainter& p) {
     const QRect r = ButtonRect();
     const QPalette& pal = EditBox->palette();
     p.fillRect(r, pal.button());
-    if (Pressed)
-        qDrawShadePanel(&p, r, pal, true, 1);
-    else if (!HasOpt(eoFlatBtn))
-        qDrawWinButton(&p, r, pal, false);
-    else if (Hot)
-        qDrawShadePanel(&p, r, pal, false, 1);
+    if (Pressed) qDrawShadePanel(&p, r, pal, true, 1);
+    else if (!HasOpt(eoFlatBtn)) qDrawWinButton(&p, r, pal, false);
+    else if (Hot) qDrawShadePanel(&p, r, pal, false, 1);
     const int shift = Pressed ? 1 : 0;
     if (Btn >= ebDoProc && Btn <= ebTime) {
         const QList<QPixmap>& images = Images();
@@ -869,10 +717,8 @@ void TCVEditExtension::PaintButton(QPainter& p)
     }
 }
 
-void TCVEditExtension::ButtonClick()
-{
-    if (InClick)
-        return;
+void TCVEditExtension::ButtonClick() {
+    if (InClick) return;
     InClick = true;
     ActionTimer.stop();
     bool picked = false;
@@ -886,51 +732,41 @@ void TCVEditExtension::ButtonClick()
         EditBox->setModified(true);
         DoAfterPickUp();
     }
-    if (OnBtnClick)
-        OnBtnClick(this);
+    if (OnBtnClick) OnBtnClick(this);
     InClick = false;
 }
 
-void TCVEditExtension::DoAfterPickUp()
-{
-    if (AfterPickUp)
-        AfterPickUp(EditBox);
+void TCVEditExtension::DoAfterPickUp() {
+    if (AfterPickUp) AfterPickUp(EditBox);
 }
 
-bool TCVEditExtension::PickUpList()
-{
+bool TCVEditExtension::PickUpList() {
     TCVPickUpList list;
     list.setFont(Font());
     QString text = EditBox->text();
     const QStringList& items = HasOpt(eoExtStrings) ? ExtStrings : OwnStrings;
-    if (!list.PickUp(EditBox, nullptr, text, &items))
-        return false;
+    if (!list.PickUp(EditBox, nullptr, text, &items)) return false;
     SetText(text);
     return true;
 }
 
-bool TCVEditExtension::PickUpCalendar()
-{
+bool TCVEditExtension::PickUpCalendar() {
     TDateTime date = 0;
-    if (!TryStrToDate(EditBox->text().toStdString(), date))
-        date = Date();
+    if (!TryStrToDate(EditBox->text().toStdString(), date)) date = Date();
     TCVPickUpCalendar calendar;
-    if (!calendar.PickUp(EditBox, nullptr, date))
-        return false;
+    if (!calendar.PickUp(EditBox, nullptr, date)) return false;
     SetText(QString::fromStdString(DateToStr(date)));
     return true;
 }
 
 // Moves the focus to the next or previous control of the window, as Tab and Shift+Tab do.
-void TCVEditExtension::Navigate(bool forward)
-{
+void TCVEditExtension::Navigate(bool forward) {
     QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
                   forward ? Qt::NoModifier : Qt::ShiftModifier);
     QCoreApplication::sendEvent(Surface(), &tab);
 }
 
-void TCVEditExtension::SetPasswordChar(bool password)
-{
+void TCVEditExtension::SetPasswordChar(bool password) {
     if (password && !PasswordStyle) {
         PasswordStyle = new TStarPasswordStyle;
         PasswordStyle->setParent(this);
@@ -945,12 +781,6 @@ void TCVEditExtension::SetPasswordChar(bool password)
     UpdateMargins();
 }
 
-QFont TCVEditExtension::Font() const
-{
-    return EditBox->font();
-}
+QFont TCVEditExtension::Font() const { return EditBox->font(); }
 
-QColor TCVEditExtension::Color() const
-{
-    return EditBox->palette().color(QPalette::Base);
-}
+QColor TCVEditExtension::Color() const { return EditBox->palette().color(QPalette::Base); }

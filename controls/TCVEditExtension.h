@@ -50,7 +50,16 @@ enum TCVEditOpt : unsigned {
 using TCVEditOpts = unsigned;
 
 enum TCVEditEnterLimit {
-    elNone, elInt, elUInt, elFloat, elUFloat, elMask, elDateMask, elTimeMask, elDateTimeMask, elCheckBox
+    elNone,
+    elInt,
+    elUInt,
+    elFloat,
+    elUFloat,
+    elMask,
+    elDateMask,
+    elTimeMask,
+    elDateTimeMask,
+    elCheckBox
 };
 
 enum TCVEditBtnAction { baNone, baPickUpStringList, baPickUpCalendar, baSetCurTime };
@@ -203,5 +212,5 @@ private:
     QTimer ActionTimer;
     QPointer<TCVEditMultiLine> Box;
     bool AlwaysMultiLine = false;
-    bool Syncing = false;  // the edit and the box are being brought into step
+    bool Syncing = false; // the edit and the box are being brought into step
 };

@@ -9,8 +9,7 @@
 
 class TCVEditMultiLine : public QPlainTextEdit {
 public:
-    explicit TCVEditMultiLine(QWidget* parent) : QPlainTextEdit(parent)
-    {
+    explicit TCVEditMultiLine(QWidget* parent) : QPlainTextEdit(parent) {
         setObjectName(QStringLiteral("CVMultiLine"));
         setTabChangesFocus(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -36,10 +35,8 @@ public:
     ~TCVEditFocusSwap() override { Edit->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != Edit || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
-            return false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != Edit || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)) return false;
         static_cast<QObject*>(Edit)->event(event);
         return true;
     }

@@ -2,19 +2,14 @@
 
 #include "controls/TCVEditLabelExtension.h"
 
-TCVEditLabel::TCVEditLabel(QWidget* parent) : TCVEdit(parent)
-{
+TCVEditLabel::TCVEditLabel(QWidget* parent) : TCVEdit(parent) {
     setObjectName(QStringLiteral("CVEditLabel"));
     SetHasCVExtension(true);
     CVExtension()->SetOpts(CVExtension()->Opts() & ~eoAutoHideBtn);
 }
 
-TCVEditLabelExtension* TCVEditLabel::LabelExtension() const
-{
+TCVEditLabelExtension* TCVEditLabel::LabelExtension() const {
     return static_cast<TCVEditLabelExtension*>(CVExtension());
 }
 
-TCVEditExtension* TCVEditLabel::CreateExtension()
-{
-    return new TCVEditLabelExtension(this);
-}
+TCVEditExtension* TCVEditLabel::CreateExtension() { return new TCVEditLabelExtension(this); }

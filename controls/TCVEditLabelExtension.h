@@ -30,7 +30,9 @@ public:
 
     void Attach(TCVEditProperties* props);
     void Detach(TCVEditProperties* props);
-    int IndexOf(const TCVEditProperties* props) const { return int(Labels.indexOf(const_cast<TCVEditProperties*>(props))); }
+    int IndexOf(const TCVEditProperties* props) const {
+        return int(Labels.indexOf(const_cast<TCVEditProperties*>(props)));
+    }
     void Move(TCVEditProperties* props, int index);
     TCVEditProperties* LabelAt(int index) const { return Labels.value(index); }
 

@@ -1,15 +1,13 @@
 #include "controls/TCVGridEditExtension.h"
 
-TCVGridEditExtension::TCVGridEditExtension(QLineEdit* edit) : TCVEditExtension(edit)
-{
+TCVGridEditExtension::TCVGridEditExtension(QLineEdit* edit) : TCVEditExtension(edit) {
     SetOpts(Opts() | eoAutoHideBtn | eoFlatBtn);
     SetLeftMargin(2);
     SetMultiTopMargin(2);
     SetAlwaysMultiLine(true);
 }
 
-void TCVGridEditExtension::ButtonClick()
-{
+void TCVGridEditExtension::ButtonClick() {
     TCVEditExtension::ButtonClick();
     emit ButtonActionDone();
 }

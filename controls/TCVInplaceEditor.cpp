@@ -2,19 +2,16 @@
 
 #include "controls/TCVGridEditExtension.h"
 
-TCVInplaceEditor::TCVInplaceEditor(QWidget* parent) : TCVEdit(parent)
-{
+TCVInplaceEditor::TCVInplaceEditor(QWidget* parent) : TCVEdit(parent) {
     setObjectName(QStringLiteral("CVInplaceEditor"));
     SetHasCVExtension(true);
 }
 
-TCVGridEditExtension* TCVInplaceEditor::GridExtension() const
-{
+TCVGridEditExtension* TCVInplaceEditor::GridExtension() const {
     return static_cast<TCVGridEditExtension*>(CVExtension());
 }
 
-TCVEditExtension* TCVInplaceEditor::CreateExtension()
-{
+TCVEditExtension* TCVInplaceEditor::CreateExtension() {
     auto* ext = new TCVGridEditExtension(this);
     connect(ext, &TCVGridEditExtension::ButtonActionDone, this, &TCVInplaceEditor::ButtonActionDone);
     return ext;

@@ -4,23 +4,16 @@ TCVLabel::TCVLabel(QWidget* parent) : QLabel(parent) {}
 
 TCVLabel::TCVLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
 
-TCVLabel::~TCVLabel()
-{
-    SetHasCVExtension(false);
-}
+TCVLabel::~TCVLabel() { SetHasCVExtension(false); }
 
-void TCVLabel::SetCaption(const QString& caption)
-{
+void TCVLabel::SetCaption(const QString& caption) {
     const QString old = text();
     QLabel::setText(caption);
-    if (Extension)
-        Extension->CaptionChanged(old);
+    if (Extension) Extension->CaptionChanged(old);
 }
 
-void TCVLabel::SetHasCVExtension(bool value)
-{
-    if (value == HasCVExtension())
-        return;
+void TCVLabel::SetHasCVExtension(bool value) {
+    if (value == HasCVExtension()) return;
     if (value) {
         Extension = CreateExtension();
     } else {
@@ -29,13 +22,8 @@ void TCVLabel::SetHasCVExtension(bool value)
     }
 }
 
-void TCVLabel::SetCVExtension(const TCVLabelExtension& other)
-{
-    if (Extension)
-        Extension->Assign(other);
+void TCVLabel::SetCVExtension(const TCVLabelExtension& other) {
+    if (Extension) Extension->Assign(other);
 }
 
-TCVLabelExtension* TCVLabel::CreateExtension()
-{
-    return new TCVLabelExtension(this);
-}
+TCVLabelExtension* TCVLabel::CreateExtension() { return new TCVLabelExtension(this); }

@@ -17,15 +17,26 @@ enum TSide { sdLeft = 1, sdTop = 2, sdRight = 4, sdBottom = 8, sdAll = 15 };
 enum TEdgeLine { elnNone, elnRaisedOuter, elnSunkenOuter, elnRaisedInner, elnSunkenInner };
 
 // One-pixel ring of an edge: top-left and bottom-right colours by the line's kind.
-void EdgeRing(QPainter& p, const QRect& r, TEdgeLine line, int sides, const QPalette& pal)
-{
+void EdgeRing(QPainter& p, const QRect& r, TEdgeLine line, int sides, const QPalette& pal) {
     QColor tl;
     QColor br;
     switch (line) {
-    case elnRaisedOuter: tl = pal.color(QPalette::Light); br = pal.color(QPalette::Shadow); break;
-    case elnSunkenOuter: tl = pal.color(QPalette::Dark); br = pal.color(QPalette::Light); break;
-    case elnRaisedInner: tl = pal.color(QPalette::Midlight); br = pal.color(QPalette::Dark); break;
-    case elnSunkenInner: tl = pal.color(QPalette::Shadow); br = pal.color(QPalette::Midlight); break;
+    case elnRaisedOuter:
+        tl = pal.color(QPalette::Light);
+        br = pal.color(QPalette::Shadow);
+        break;
+    case elnSunkenOuter:
+        tl = pal.color(QPalette::Dark);
+        br = pal.color(QPalette::Light);
+        break;
+    case elnRaisedInner:
+        tl = pal.color(QPalette::Midlight);
+        br = pal.color(QPalette::Dark);
+        break;
+    case elnSunkenInner:
+        tl = pal.color(QPalette::Shadow);
+        br = pal.color(QPalette::Midlight);
+        break;
     default: return;
     }
     if (sides & sdTop) {
@@ -47,8 +58,7 @@ void EdgeRing(QPainter& p, const QRect& r, TEdgeLine line, int sides, const QPal
 }
 
 // Draws the edge of a style on the given sides of the rectangle.
-void DrawEdge(QPainter& p, const QRect& r, TCVLabelStyle style, int sides, const QPalette& pal)
-{
+void DrawEdge(QPainter& p, const QRect& r, TCVLabelStyle style, int sides, const QPalette& pal) {
     TEdgeLine outer = elnNone;
     TEdgeLine inner = elnNone;
     switch (style) {
@@ -60,14 +70,26 @@ void DrawEdge(QPainter& p, const QRect& r, TCVLabelStyle style, int sides, const
         if (sides & sdRight) p.drawLine(r.topRight(), r.bottomRight());
         return;
     }
-    case lsBump: outer = elnRaisedOuter; inner = elnSunkenInner; break;
+    case lsBump:
+        outer = elnRaisedOuter;
+        inner = elnSunkenInner;
+        break;
     case lsRaiseIn: inner = elnRaisedInner; break;
     case lsSunkIn: inner = elnSunkenInner; break;
     case lsRaiseOut: outer = elnRaisedOuter; break;
     case lsSunkOut: outer = elnSunkenOuter; break;
-    case lsEtch: outer = elnSunkenOuter; inner = elnRaisedInner; break;
-    case lsRaise: outer = elnRaisedOuter; inner = elnRaisedInner; break;
-    case lsSunk: outer = elnSunkenOuter; inner = elnSunkenInner; break;
+    case lsEtch:
+        outer = elnSunkenOuter;
+        inner = elnRaisedInner;
+        break;
+    case lsRaise:
+        outer = elnRaisedOuter;
+        inner = elnRaisedInner;
+        break;
+    case lsSunk:
+        outer = elnSunkenOuter;
+        inner = elnSunkenInner;
+        break;
     }
     if (outer != elnNone && inner != elnNone) {
         EdgeRing(p, r, outer, sides, pal);
@@ -79,8 +101,7 @@ void DrawEdge(QPainter& p, const QRect& r, TCVLabelStyle style, int sides, const
     }
 }
 
-int SidesOf(TCVLabelShape shape)
-{
+int SidesOf(TCVLabelShape shape) {
     switch (shape) {
     case lshBottom: return sdBottom;
     case lshRect: return sdAll;
@@ -93,122 +114,92 @@ int SidesOf(TCVLabelShape shape)
 
 } // namespace
 
-TCVLabelExtension::TCVLabelExtension(QLabel* label) : QObject(label), LabelWidget(label)
-{
-    if (!label)
-        throw std::runtime_error("Неверный родитель");
+TCVLabelExtension::TCVLabelExtension(QLabel* label) : QObject(label), LabelWidget(label) {
+    if (!label) throw std::runtime_error("Неверный родитель");
     label->installEventFilter(this);
 }
 
-TCVLabelExtension::~TCVLabelExtension()
-{
-    EditProperties.reset();  // detaches from the editor first
+TCVLabelExtension::~TCVLabelExtension() {
+    EditProperties.reset(); // detaches from the editor first
     LabelWidget->removeEventFilter(this);
     LabelWidget->update();
 }
 
-void TCVLabelExtension::Assign(const TCVLabelExtension& other)
-{
+void TCVLabelExtension::Assign(const TCVLabelExtension& other) {
     Shape = other.Shape;
     Style = other.Style;
     OnChange = other.OnChange;
     OnResize = other.OnResize;
     SetOpts(other.Options);
-    if (EditProperties && other.EditProperties)
-        EditProperties->Assign(*other.EditProperties);
+    if (EditProperties && other.EditProperties) EditProperties->Assign(*other.EditProperties);
 }
 
-void TCVLabelExtension::SetOpts(TCVLabelOpts value)
-{
+void TCVLabelExtension::SetOpts(TCVLabelOpts value) {
     Options = value;
-    if (HasOpt(loCanEdit) && !EditProperties)
-        EditProperties = CreateEditProperties();
-    else if (!HasOpt(loCanEdit))
-        EditProperties.reset();
-    if (HasOpt(loAutoHeight))
-        ApplyAutoHeight();
+    if (HasOpt(loCanEdit) && !EditProperties) EditProperties = CreateEditProperties();
+    else if (!HasOpt(loCanEdit)) EditProperties.reset();
+    if (HasOpt(loAutoHeight)) ApplyAutoHeight();
     LabelWidget->update();
 }
 
-void TCVLabelExtension::SetCVShape(TCVLabelShape value)
-{
+void TCVLabelExtension::SetCVShape(TCVLabelShape value) {
     Shape = value;
-    if (HasOpt(loAutoHeight))
-        ApplyAutoHeight();
+    if (HasOpt(loAutoHeight)) ApplyAutoHeight();
     LabelWidget->update();
 }
 
-void TCVLabelExtension::SetCVStyle(TCVLabelStyle value)
-{
+void TCVLabelExtension::SetCVStyle(TCVLabelStyle value) {
     Style = value;
-    if (HasOpt(loAutoHeight))
-        ApplyAutoHeight();
+    if (HasOpt(loAutoHeight)) ApplyAutoHeight();
     LabelWidget->update();
 }
 
-std::unique_ptr<TCVEditProperties> TCVLabelExtension::CreateEditProperties()
-{
+std::unique_ptr<TCVEditProperties> TCVLabelExtension::CreateEditProperties() {
     return std::make_unique<TCVEditProperties>(LabelWidget);
 }
 
-bool TCVLabelExtension::CheckBoxMode() const
-{
+bool TCVLabelExtension::CheckBoxMode() const {
     return HasOpt(loCheckBox) || (EditProperties && EditProperties->EnterLimitation == elCheckBox);
 }
 
-bool TCVLabelExtension::PaintsItself() const
-{
+bool TCVLabelExtension::PaintsItself() const {
     return Shape != lshNone || HasOpt(loEllipsis) || HasOpt(loPassword) || CheckBoxMode();
 }
 
-int TCVLabelExtension::AutoHeight() const
-{
-    const int border = 1;  // the system's border height
+int TCVLabelExtension::AutoHeight() const {
+    const int border = 1; // the system's border height
     const bool framed = Shape != lshNone && Shape != lshHLine && Style != lsSimple;
     return QFontMetrics(LabelWidget->font()).height() + (framed ? 8 : 6) * border;
 }
 
-void TCVLabelExtension::ApplyAutoHeight()
-{
+void TCVLabelExtension::ApplyAutoHeight() {
     const int height = AutoHeight();
-    if (height == LabelWidget->height())
-        return;
+    if (height == LabelWidget->height()) return;
     LabelWidget->resize(LabelWidget->width(), height);
     // A hidden label gets its resize event only when shown; the owner hears of it now.
-    if (!LabelWidget->isVisible() && OnResize)
-        OnResize(LabelWidget);
+    if (!LabelWidget->isVisible() && OnResize) OnResize(LabelWidget);
 }
 
-void TCVLabelExtension::CaptionChanged(const QString& old)
-{
-    if (old == LabelWidget->text())
-        return;
-    if (EditProperties)
-        EditProperties->CaptionChanged();
-    if (OnChange)
-        OnChange(LabelWidget);
+void TCVLabelExtension::CaptionChanged(const QString& old) {
+    if (old == LabelWidget->text()) return;
+    if (EditProperties) EditProperties->CaptionChanged();
+    if (OnChange) OnChange(LabelWidget);
 }
 
-void TCVLabelExtension::Paint(QPainter& p)
-{
+void TCVLabelExtension::Paint(QPainter& p) {
     QRect r = LabelWidget->rect();
     const QPalette& pal = LabelWidget->palette();
     const bool check = CheckBoxMode();
-    if (LabelWidget->autoFillBackground() || check)
-        p.fillRect(r, pal.color(LabelWidget->backgroundRole()));
+    if (LabelWidget->autoFillBackground() || check) p.fillRect(r, pal.color(LabelWidget->backgroundRole()));
 
     const Qt::Alignment align = LabelWidget->alignment();
     int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::TextExpandTabs;
-    if (LabelWidget->wordWrap())
-        flags |= Qt::TextWordWrap;
-    if (align & Qt::AlignVCenter)
-        flags |= Qt::AlignVCenter | Qt::TextSingleLine;
-    else
-        flags |= int(align & Qt::AlignVertical_Mask);
+    if (LabelWidget->wordWrap()) flags |= Qt::TextWordWrap;
+    if (align & Qt::AlignVCenter) flags |= Qt::AlignVCenter | Qt::TextSingleLine;
+    else flags |= int(align & Qt::AlignVertical_Mask);
 
     QString text = LabelWidget->text();
-    if (HasOpt(loPassword))
-        text = QString(text.size(), '*');
+    if (HasOpt(loPassword)) text = QString(text.size(), '*');
 
     if (Shape == lshHLine) {
         const int textWidth = text.isEmpty() ? 0 : p.fontMetrics().horizontalAdvance(text);
@@ -224,8 +215,7 @@ void TCVLabelExtension::Paint(QPainter& p)
     p.setPen(pal.color(LabelWidget->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     if (check) {
         r.adjust(-2, -2, 2, 2);
-        if (TextIsTrue(LabelWidget->text().toStdString()))
-            DrawCheckMark(p, r, pal.color(QPalette::WindowText));
+        if (TextIsTrue(LabelWidget->text().toStdString())) DrawCheckMark(p, r, pal.color(QPalette::WindowText));
         return;
     }
     if (HasOpt(loEllipsis) && !LabelWidget->wordWrap())
@@ -233,29 +223,23 @@ void TCVLabelExtension::Paint(QPainter& p)
     p.drawText(r, flags, text);
 }
 
-bool TCVLabelExtension::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != LabelWidget)
-        return false;
+bool TCVLabelExtension::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != LabelWidget) return false;
     switch (event->type()) {
     case QEvent::Paint:
-        if (!PaintsItself())
-            return false;
+        if (!PaintsItself()) return false;
         {
             QPainter p(LabelWidget);
             Paint(p);
         }
         return true;
     case QEvent::FontChange:
-        if (HasOpt(loAutoHeight))
-            ApplyAutoHeight();
+        if (HasOpt(loAutoHeight)) ApplyAutoHeight();
         return false;
     case QEvent::Resize:
     case QEvent::Move:
-        if (EditProperties)
-            EditProperties->BoundsChanged();
-        if (OnResize)
-            OnResize(LabelWidget);
+        if (EditProperties) EditProperties->BoundsChanged();
+        if (OnResize) OnResize(LabelWidget);
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -267,10 +251,8 @@ bool TCVLabelExtension::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
     case QEvent::EnabledChange:
-        if (EditProperties)
-            EditProperties->EditabilityChanged();
+        if (EditProperties) EditProperties->EditabilityChanged();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }

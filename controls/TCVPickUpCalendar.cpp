@@ -16,19 +16,17 @@
 namespace {
 
 const char* const WeekdayNames[7] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
-const char* const MonthNames[12] = {"Январь ", "Февраль ", "Март ", "Апрель ", "Май ", "Июнь ",
-                                    "Июль ", "Август ", "Сентябрь ", "Октябрь ", "Ноябрь ", "Декабрь "};
+const char* const MonthNames[12] = {"Январь ", "Февраль ", "Март ",     "Апрель ",  "Май ",    "Июнь ",
+                                    "Июль ",   "Август ",  "Сентябрь ", "Октябрь ", "Ноябрь ", "Декабрь "};
 
 // Paints one arrow triangle; left-pointing ones open to the right.
-void Triangle(QPainter& p, int x, int y, bool left)
-{
+void Triangle(QPainter& p, int x, int y, bool left) {
     const QPoint l[3] = {QPoint(x, y + 3), QPoint(x + 3, y), QPoint(x + 3, y + 6)};
     const QPoint r[3] = {QPoint(x, y), QPoint(x + 3, y + 3), QPoint(x, y + 6)};
     p.drawPolygon(left ? l : r, 3);
 }
 
-QFont CalendarFont(bool bold)
-{
+QFont CalendarFont(bool bold) {
     QFont f = QApplication::font();
     f.setPixelSize(11);
     f.setBold(bold);
@@ -39,8 +37,7 @@ QFont CalendarFont(bool bold)
 
 TCVPickUpCalendar::TCVPickUpCalendar(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      Loop(new TCVPopupLoop(this))
-{
+      Loop(new TCVPopupLoop(this)) {
     setObjectName(QStringLiteral("TCVPickUpCalendar"));
     setWindowTitle(QStringLiteral("TCVPickUpCalendar"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -49,20 +46,16 @@ TCVPickUpCalendar::TCVPickUpCalendar(QWidget* parent)
     setFixedSize(Width, Height);
 }
 
-TCVPickUpCalendar::~TCVPickUpCalendar()
-{
+TCVPickUpCalendar::~TCVPickUpCalendar() {
     CloseUp(false);
-    if (Edit)
-        Edit->removeEventFilter(this);
+    if (Edit) Edit->removeEventFilter(this);
     delete Months;
     delete Years;
     delete Loop;
 }
 
-bool TCVPickUpCalendar::PickUp(QLineEdit* edit, const QPoint* position, TDateTime& date)
-{
-    if (!edit || !edit->isVisible())
-        return false;
+bool TCVPickUpCalendar::PickUp(QLineEdit* edit, const QPoint* position, TDateTime& date) {
+    if (!edit || !edit->isVisible()) return false;
     Accepted = false;
     Edit = edit;
     edit->installEventFilter(this);
@@ -74,32 +67,24 @@ bool TCVPickUpCalendar::PickUp(QLineEdit* edit, const QPoint* position, TDateTim
     show();
     Loop->Run();
     disconnect(gone);
-    if (Edit)
-        Edit->removeEventFilter(this);
+    if (Edit) Edit->removeEventFilter(this);
     Edit = nullptr;
     hide();
-    if (Accepted)
-        date = Selected;
+    if (Accepted) date = Selected;
     return Accepted;
 }
 
-void TCVPickUpCalendar::CloseUp(bool accept)
-{
+void TCVPickUpCalendar::CloseUp(bool accept) {
     Accepted = accept;
     Loop->Stop();
     hide();
 }
 
-void TCVPickUpCalendar::SetDate(TDateTime date)
-{
-    Lay(date, false);
-}
+void TCVPickUpCalendar::SetDate(TDateTime date) { Lay(date, false); }
 
-void TCVPickUpCalendar::Lay(TDateTime date, bool force)
-{
+void TCVPickUpCalendar::Lay(TDateTime date, bool force) {
     date = DateOf(date);
-    if (date == Selected && !force)
-        return;
+    if (date == Selected && !force) return;
     int y = 0;
     int m = 0;
     int d = 0;
@@ -120,10 +105,8 @@ void TCVPickUpCalendar::Lay(TDateTime date, bool force)
     update();
 }
 
-TDateTime TCVPickUpCalendar::ShiftDate(int delta, int unit, TDateTime date)
-{
-    if (delta == 0)
-        return date;
+TDateTime TCVPickUpCalendar::ShiftDate(int delta, int unit, TDateTime date) {
+    if (delta == 0) return date;
     int y = 0;
     int m = 0;
     int d = 0;
@@ -140,22 +123,15 @@ TDateTime TCVPickUpCalendar::ShiftDate(int delta, int unit, TDateTime date)
         d = std::min(d, DaysInMonth(y, m));
         break;
     }
-    default:
-        d = std::clamp(d + delta, 1, DaysInMonth(y, m));
-        break;
+    default: d = std::clamp(d + delta, 1, DaysInMonth(y, m)); break;
     }
     return EncodeDate(y, m, d);
 }
 
-void TCVPickUpCalendar::Step(int delta, int unit)
-{
-    SetDate(ShiftDate(delta, unit, Selected));
-}
+void TCVPickUpCalendar::Step(int delta, int unit) { SetDate(ShiftDate(delta, unit, Selected)); }
 
-bool TCVPickUpCalendar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != Edit || !Loop->Running())
-        return false;
+bool TCVPickUpCalendar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Edit || !Loop->Running()) return false;
     if (TCVPopupLoop::ClosesPopup(event)) {
         CloseUp(false);
         return false;
@@ -187,20 +163,16 @@ bool TCVPickUpCalendar::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Backtab: return false;
         default: {
             const QString t = k->text();
-            return t.isEmpty() || t[0].unicode() < 32;  // characters go on to the edit
+            return t.isEmpty() || t[0].unicode() < 32; // characters go on to the edit
         }
         }
     }
-    case QEvent::Wheel:
-        wheelEvent(static_cast<QWheelEvent*>(event));
-        return true;
-    default:
-        return false;
+    case QEvent::Wheel: wheelEvent(static_cast<QWheelEvent*>(event)); return true;
+    default: return false;
     }
 }
 
-QRect TCVPickUpCalendar::ArrowRect(int button) const
-{
+QRect TCVPickUpCalendar::ArrowRect(int button) const {
     const int w = ClientW();
     switch (button) {
     case 1: return QRect(QPoint(5, 5), QPoint(22, 20));
@@ -210,44 +182,33 @@ QRect TCVPickUpCalendar::ArrowRect(int button) const
     }
 }
 
-int TCVPickUpCalendar::ArrowAt(const QPoint& p) const
-{
+int TCVPickUpCalendar::ArrowAt(const QPoint& p) const {
     for (int b = 1; b <= 4; ++b)
-        if (ArrowRect(b).contains(p))
-            return b;
+        if (ArrowRect(b).contains(p)) return b;
     return 0;
 }
 
-int TCVPickUpCalendar::CellAt(const QPoint& p) const
-{
+int TCVPickUpCalendar::CellAt(const QPoint& p) const {
     const int dy = p.y() - 26 - RowH;
-    if (dy < 0 || p.x() < 3)
-        return 0;
+    if (dy < 0 || p.x() < 3) return 0;
     const int column = (p.x() - 3) / ColW + 1;
-    if (column >= 8)
-        return 0;
+    if (column >= 8) return 0;
     const int row = dy / RowH + 1;
-    if (row >= 7)
-        return 0;
+    if (row >= 7) return 0;
     const int cell = (row - 1) * 7 + column;
     return Cells[cell - 1].isEmpty() ? 0 : cell;
 }
 
-void TCVPickUpCalendar::SelectDayAt(const QPoint& p)
-{
-    if (const int cell = CellAt(p))
-        SetDate(EncodeDate(Year, Month, cell - FirstWeekday + 1));
+void TCVPickUpCalendar::SelectDayAt(const QPoint& p) {
+    if (const int cell = CellAt(p)) SetDate(EncodeDate(Year, Month, cell - FirstWeekday + 1));
 }
 
-void TCVPickUpCalendar::PressArrow(int button)
-{
-    for (int b = 0; b < 4; ++b)
-        ArrowPressed[b] = b + 1 == button;
+void TCVPickUpCalendar::PressArrow(int button) {
+    for (int b = 0; b < 4; ++b) ArrowPressed[b] = b + 1 == button;
     update(0, 0, width(), 28);
 }
 
-void TCVPickUpCalendar::paintEvent(QPaintEvent*)
-{
+void TCVPickUpCalendar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPalette& pal = palette();
     p.fillRect(rect(), Qt::white);
@@ -269,10 +230,16 @@ void TCVPickUpCalendar::paintEvent(QPaintEvent*)
         const int s = ArrowPressed[b - 1] ? 1 : 0;
         p.setPen(Qt::black);
         switch (b) {
-        case 1: Triangle(p, 9 + s, 9 + s, true); Triangle(p, 14 + s, 9 + s, true); break;
+        case 1:
+            Triangle(p, 9 + s, 9 + s, true);
+            Triangle(p, 14 + s, 9 + s, true);
+            break;
         case 2: Triangle(p, 29 + s, 9 + s, true); break;
         case 3: Triangle(p, W - 34 + s, 9 + s, false); break;
-        default: Triangle(p, W - 19 + s, 9 + s, false); Triangle(p, W - 14 + s, 9 + s, false); break;
+        default:
+            Triangle(p, W - 19 + s, 9 + s, false);
+            Triangle(p, W - 14 + s, 9 + s, false);
+            break;
         }
     }
     p.setBrush(Qt::NoBrush);
@@ -292,8 +259,7 @@ void TCVPickUpCalendar::paintEvent(QPaintEvent*)
         for (int k = 1; k <= 7; ++k) {
             const int cell = (j - 1) * 7 + k;
             const QString& text = Cells[cell - 1];
-            if (text.isEmpty())
-                continue;
+            if (text.isEmpty()) continue;
             const QRect r(3 + (k - 1) * ColW, 26 + j * RowH, ColW, RowH);
             if (cell == SelCell) {
                 p.fillRect(r, highlight);
@@ -320,31 +286,23 @@ void TCVPickUpCalendar::paintEvent(QPaintEvent*)
     YearTextWidth = fm.horizontalAdvance(year);
 }
 
-void TCVPickUpCalendar::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
+void TCVPickUpCalendar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     const QPoint p = event->position().toPoint() - QPoint(1, 1);
     SelectDayAt(p);
-    if (const int b = ArrowAt(p))
-        PressArrow(b);
+    if (const int b = ArrowAt(p)) PressArrow(b);
 }
 
-void TCVPickUpCalendar::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
+void TCVPickUpCalendar::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return;
     const QPoint p = event->position().toPoint() - QPoint(1, 1);
     SelectDayAt(p);
     const int b = ArrowAt(p);
-    if (b == 0 || !ArrowPressed[b - 1])
-        PressArrow(b);
+    if (b == 0 || !ArrowPressed[b - 1]) PressArrow(b);
 }
 
-void TCVPickUpCalendar::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
+void TCVPickUpCalendar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     PressArrow(0);
     const QPoint p = event->position().toPoint() - QPoint(1, 1);
     const int W = ClientW();
@@ -352,8 +310,7 @@ void TCVPickUpCalendar::mouseReleaseEvent(QMouseEvent* event)
     if (p.y() > 0 && p.y() < 26 && p.x() > 41 && p.x() < W - 41) {
         if (p.x() < 41 + MonthTextWidth + (W - 82 - MonthTextWidth - YearTextWidth) / 2)
             OpenMonthMenu(event->globalPosition().toPoint());
-        else
-            OpenYearMenu(event->globalPosition().toPoint());
+        else OpenYearMenu(event->globalPosition().toPoint());
     } else if (p.y() > 0 && p.y() < 26) {
         switch (ArrowAt(p)) {
         case 1: Step(-1, suYear); break;
@@ -370,54 +327,42 @@ void TCVPickUpCalendar::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void TCVPickUpCalendar::wheelEvent(QWheelEvent* event)
-{
+void TCVPickUpCalendar::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
-    if (delta < 0)
-        Step(1, suMonth);
-    else if (delta > 0)
-        Step(-1, suMonth);
+    if (delta < 0) Step(1, suMonth);
+    else if (delta > 0) Step(-1, suMonth);
     event->accept();
 }
 
-void TCVPickUpCalendar::OpenMonthMenu(const QPoint& at)
-{
+void TCVPickUpCalendar::OpenMonthMenu(const QPoint& at) {
     if (!Months) {
         Months = new QMenu;
         Months->setObjectName(QStringLiteral("CVCalendarMonthMenu"));
-        for (int m = 1; m <= 12; ++m)
-            Months->addAction(QString::fromUtf8(MonthNames[m - 1]).trimmed())->setData(m);
+        for (int m = 1; m <= 12; ++m) Months->addAction(QString::fromUtf8(MonthNames[m - 1]).trimmed())->setData(m);
         Loop->AddOwn(Months);
     }
     RunMenu(Months, at);
 }
 
-void TCVPickUpCalendar::OpenYearMenu(const QPoint& at)
-{
+void TCVPickUpCalendar::OpenYearMenu(const QPoint& at) {
     if (!Years) {
         Years = new QMenu;
         Years->setObjectName(QStringLiteral("CVCalendarYearMenu"));
-        for (int c = 13; c <= 17; ++c)
-            Years->addAction(QStringLiteral("GGGGGG"))->setData(c);
+        for (int c = 13; c <= 17; ++c) Years->addAction(QStringLiteral("GGGGGG"))->setData(c);
         Loop->AddOwn(Years);
     }
     const QList<QAction*> actions = Years->actions();
-    for (int i = 0; i < actions.size(); ++i)
-        actions[i]->setText(QString::number(Year - 2 + i));
+    for (int i = 0; i < actions.size(); ++i) actions[i]->setText(QString::number(Year - 2 + i));
     RunMenu(Years, at);
 }
 
-void TCVPickUpCalendar::RunMenu(QMenu* menu, const QPoint& at)
-{
+void TCVPickUpCalendar::RunMenu(QMenu* menu, const QPoint& at) {
     const QSize size = menu->sizeHint();
     if (QAction* chosen = menu->exec(at - QPoint(size.width() / 2, size.height() / 2)))
         MenuCommand(chosen->data().toInt());
 }
 
-void TCVPickUpCalendar::MenuCommand(int command)
-{
-    if (command >= 1 && command <= 12)
-        Step(command - Month, suMonth);
-    else if (command >= 13 && command <= 17)
-        Step(command - 15, suYear);
+void TCVPickUpCalendar::MenuCommand(int command) {
+    if (command >= 1 && command <= 12) Step(command - Month, suMonth);
+    else if (command >= 13 && command <= 17) Step(command - 15, suYear);
 }

@@ -15,12 +15,10 @@ namespace {
 
 TCVWork* TheWork = nullptr;
 
-void FreeWork()
-{
+void FreeWork() {
     delete TheWork;
     TheWork = nullptr;
 }
-
 
 // Installed on the application while the pump runs: only the work window (and what it owns) gets
 // input and timers. Input meant for other windows is dropped, as the last HideWork would drop it
@@ -30,14 +28,11 @@ public:
     explicit TPumpGuard(QObject* allowed) : Allowed(allowed) { qApp->installEventFilter(this); }
     ~TPumpGuard() override { qApp->removeEventFilter(this); }
 
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
+    bool eventFilter(QObject* receiver, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Timer && !IsInputEvent(type))
-            return false;
+        if (type != QEvent::Timer && !IsInputEvent(type)) return false;
         for (QObject* o = receiver; o; o = o->parent())
-            if (o == Allowed)
-                return false;
+            if (o == Allowed) return false;
         return true;
     }
 
@@ -49,8 +44,7 @@ private:
 
 TCVWorkWindow::TCVWorkWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      Cancel(new QPushButton(QStringLiteral("&Отмена"), this)), ShowTimer(this), AnimationTimer(this)
-{
+      Cancel(new QPushButton(QStringLiteral("&Отмена"), this)), ShowTimer(this), AnimationTimer(this) {
     setObjectName(QStringLiteral("CVWorkWndName"));
     setWindowTitle(QStringLiteral("Обожжите!"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -74,36 +68,29 @@ TCVWorkWindow::TCVWorkWindow(QWidget* parent)
     LoadImageStrip(Moons, QStringLiteral(":/controls/images/moon.png"));
 }
 
-void TCVWorkWindow::ShowRequest(bool immediately)
-{
+void TCVWorkWindow::ShowRequest(bool immediately) {
     ShowTimer.stop();
-    if (immediately)
-        ShowNow();
-    else
-        ShowTimer.start(ShowDelay);
+    if (immediately) ShowNow();
+    else ShowTimer.start(ShowDelay);
 }
 
-void TCVWorkWindow::HideRequest()
-{
+void TCVWorkWindow::HideRequest() {
     ShowTimer.stop();
     AnimationTimer.stop();
     hide();
 }
 
-void TCVWorkWindow::SetCancelVisible(bool visible)
-{
+void TCVWorkWindow::SetCancelVisible(bool visible) {
     Cancel->setFont(QApplication::font());
     Cancel->setVisible(visible);
 }
 
-void TCVWorkWindow::SetText(const QString& text)
-{
+void TCVWorkWindow::SetText(const QString& text) {
     CurrentText = text;
     update(TextRect());
 }
 
-void TCVWorkWindow::ShowNow()
-{
+void TCVWorkWindow::ShowNow() {
     if (!isVisible()) {
         AnimationTimer.start();
         show();
@@ -111,19 +98,16 @@ void TCVWorkWindow::ShowNow()
     raise();
 }
 
-void TCVWorkWindow::NextFrame()
-{
+void TCVWorkWindow::NextFrame() {
     MoonIndex = (MoonIndex + 1) % 8;
     update(MoonRect());
 }
 
-void TCVWorkWindow::paintEvent(QPaintEvent*)
-{
+void TCVWorkWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     qDrawWinPanel(&p, rect(), palette(), false);
-    if (MoonIndex < Moons.size())
-        p.drawPixmap(10, 30, Moons[MoonIndex]);
+    if (MoonIndex < Moons.size()) p.drawPixmap(10, 30, Moons[MoonIndex]);
     p.setFont(font());
     const QRect band(0, 0, width(), 20);
     p.fillRect(band, QColor(255, 125, 0));
@@ -134,26 +118,18 @@ void TCVWorkWindow::paintEvent(QPaintEvent*)
     p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, CurrentText);
 }
 
-void TCVWorkWindow::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-}
+void TCVWorkWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 // The window is dragged by any point of it.
-void TCVWorkWindow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        DragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+void TCVWorkWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) DragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void TCVWorkWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - DragOffset);
+void TCVWorkWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - DragOffset);
 }
 
-TCVWork& TCVWork::Instance()
-{
+TCVWork& TCVWork::Instance() {
     if (!TheWork) {
         TheWork = new TCVWork;
         qAddPostRoutine(FreeWork);
@@ -161,26 +137,19 @@ TCVWork& TCVWork::Instance()
     return *TheWork;
 }
 
-bool TCVWork::Exists()
-{
-    return TheWork != nullptr;
-}
+bool TCVWork::Exists() { return TheWork != nullptr; }
 
-TCVWork::~TCVWork()
-{
+TCVWork::~TCVWork() {
     Stack.clear();
-    if (WorkWindow)
-        WorkWindow->HideRequest();
+    if (WorkWindow) WorkWindow->HideRequest();
 }
 
-void TCVWork::Show(const std::string& text, bool canCancel, bool immediately)
-{
+void TCVWork::Show(const std::string& text, bool canCancel, bool immediately) {
     Stack.emplace_back(text, canCancel);
     ShowTop(immediately);
 }
 
-void TCVWork::ShowTop(bool immediately)
-{
+void TCVWork::ShowTop(bool immediately) {
     if (!WorkWindow) {
         WorkWindow = std::make_unique<TCVWorkWindow>();
         QObject::connect(WorkWindow.get(), &TCVWorkWindow::CancelClicked, WorkWindow.get(),
@@ -193,10 +162,8 @@ void TCVWork::ShowTop(bool immediately)
     WorkWindow->SetText(QString::fromStdString(text));
 }
 
-void TCVWork::Hide()
-{
-    if (!Stack.empty())
-        Stack.pop_back();
+void TCVWork::Hide() {
+    if (!Stack.empty()) Stack.pop_back();
     if (!Stack.empty()) {
         ShowTop(true);
         return;
@@ -207,35 +174,21 @@ void TCVWork::Hide()
     }
 }
 
-bool TCVWork::Cancelled() const
-{
-    return WorkWindow && CancelPressed;
-}
+bool TCVWork::Cancelled() const { return WorkWindow && CancelPressed; }
 
-void TCVWork::PumpEvents()
-{
+void TCVWork::PumpEvents() {
     const bool active = WorkWindow && (WorkWindow->isVisible() || WorkWindow->ShowPending());
     TPumpGuard guard(active ? WorkWindow.get() : nullptr);
     // Without a work window on screen the user's input stays queued for later.
     QCoreApplication::processEvents(active ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
-void ShowWork(const std::string& text, bool canCancel, bool immediately)
-{
+void ShowWork(const std::string& text, bool canCancel, bool immediately) {
     TCVWork::Instance().Show(text, canCancel, immediately);
 }
 
-void HideWork()
-{
-    TCVWork::Instance().Hide();
-}
+void HideWork() { TCVWork::Instance().Hide(); }
 
-bool WorkCancelled()
-{
-    return TCVWork::Exists() && TCVWork::Instance().Cancelled();
-}
+bool WorkCancelled() { return TCVWork::Exists() && TCVWork::Instance().Cancelled(); }
 
-void PumpWorkEvents()
-{
-    TCVWork::Instance().PumpEvents();
-}
+void PumpWorkEvents() { TCVWork::Instance().PumpEvents(); }

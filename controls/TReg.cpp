@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 const TValueDesc ValueDescs[9] = {
-    {"none", 0}, {"integ", 4}, {"i64r", 8}, {"real", 8}, {"str", -1},
-    {"bytes", -1}, {"bool", 4}, {"ereal", 8}, {"ptr", 4},
+    {"none", 0},   {"integ", 4}, {"i64r", 8},  {"real", 8}, {"str", -1},
+    {"bytes", -1}, {"bool", 4},  {"ereal", 8}, {"ptr", 4},
 };
 
 namespace {
@@ -505,8 +505,7 @@ bool TReg::LoadFromStream(std::istream& stream, bool createNew) {
         size_t pos = line.find("Key=");
         if (pos != std::string::npos) path = Trim(line.substr(pos + 4));
     }
-    while (line != "Values" && ReadLine(stream, line)) {
-    }
+    while (line != "Values" && ReadLine(stream, line)) {}
 
     const int savedCurrent = Current;
     int parent = path.empty() ? 1 : (createNew ? CreateKey(path) : OpenKey(path));

@@ -78,8 +78,7 @@ public:
 
     // Toolbar positions are kept under "ToolBars\" + toolbar name + "\" + value name.
     int ToolBarReadInteger(const std::string& toolbar, const std::string& name, int defaultValue);
-    std::string ToolBarReadString(const std::string& toolbar, const std::string& name,
-                                  const std::string& defaultValue);
+    std::string ToolBarReadString(const std::string& toolbar, const std::string& name, const std::string& defaultValue);
     void ToolBarWriteInteger(const std::string& toolbar, const std::string& name, int value);
     void ToolBarWriteString(const std::string& toolbar, const std::string& name, const std::string& value);
 

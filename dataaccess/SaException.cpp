@@ -1,5 +1,3 @@
 #include "dataaccess/SaException.h"
 
-void RaiseSaError(uint8_t kind, int32_t code, const std::string& text) {
-    throw SaException(kind, text, code);
-}
+void RaiseSaError(uint8_t kind, int32_t code, const std::string& text) { throw SaException(kind, text, code); }

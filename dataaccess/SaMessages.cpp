@@ -19,9 +19,7 @@ std::string Fill(const char* format, const std::string* args, size_t count) {
 
 } // namespace
 
-std::string SaFormat(const char* format, const std::string& text) {
-    return Fill(format, &text, 1);
-}
+std::string SaFormat(const char* format, const std::string& text) { return Fill(format, &text, 1); }
 
 std::string SaFormat(const char* format, const std::string& text, long long number) {
     const std::string args[2] = {text, std::to_string(number)};

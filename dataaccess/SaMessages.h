@@ -18,8 +18,10 @@ inline constexpr const char* UnsupportedType = "Тип поля не подде�
 inline constexpr const char* DuplicateParam = "Повторное использование имени параметра";
 inline constexpr const char* UpdateNoRow = "Ошибка обновления записи: запись удалена или изменена другим пользователем";
 inline constexpr const char* DeleteNoRow = "Ошибка удаления записи: запись удалена или изменена другим пользователем";
-inline constexpr const char* UpdateManyRows = "Ошибка обновления записи: несколько записей попадает под критерий обновления";
-inline constexpr const char* DeleteManyRows = "Ошибка удаления записи: несколько записей попадает под критерий удаления";
+inline constexpr const char* UpdateManyRows =
+    "Ошибка обновления записи: несколько записей попадает под критерий обновления";
+inline constexpr const char* DeleteManyRows =
+    "Ошибка удаления записи: несколько записей попадает под критерий удаления";
 } // namespace SaMsg
 
 // The message with its placeholders filled: %s takes the next text, %d the next number.

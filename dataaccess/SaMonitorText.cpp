@@ -35,8 +35,8 @@ size_t QuotedEnd(std::string_view s, size_t start) {
 std::string SaMonitorText(std::string_view sql, const std::function<std::string(int)>& value) {
     std::string out;
     int marker = 0;
-    std::string prevWord;   // the last word, when only blanks followed it
-    bool maskNext = false;  // the next token is a password literal
+    std::string prevWord;  // the last word, when only blanks followed it
+    bool maskNext = false; // the next token is a password literal
     size_t i = 0;
     while (i < sql.size()) {
         char c = sql[i];

@@ -4,11 +4,11 @@ namespace {
 
 // Code page 866 byte of a Cyrillic letter, or 0 when the code point is not one of them.
 unsigned char Cp866Of(char32_t cp) {
-    if (cp >= 0x410 && cp <= 0x42F) return static_cast<unsigned char>(0x80 + (cp - 0x410));  // А–Я
-    if (cp >= 0x430 && cp <= 0x43F) return static_cast<unsigned char>(0xA0 + (cp - 0x430));  // а–п
-    if (cp >= 0x440 && cp <= 0x44F) return static_cast<unsigned char>(0xE0 + (cp - 0x440));  // р–я
-    if (cp == 0x401) return 0xF0;                                                            // Ё
-    if (cp == 0x451) return 0xF1;                                                            // ё
+    if (cp >= 0x410 && cp <= 0x42F) return static_cast<unsigned char>(0x80 + (cp - 0x410)); // А–Я
+    if (cp >= 0x430 && cp <= 0x43F) return static_cast<unsigned char>(0xA0 + (cp - 0x430)); // а–п
+    if (cp >= 0x440 && cp <= 0x44F) return static_cast<unsigned char>(0xE0 + (cp - 0x440)); // р–я
+    if (cp == 0x401) return 0xF0;                                                           // Ё
+    if (cp == 0x451) return 0xF1;                                                           // ё
     return 0;
 }
 

@@ -16,8 +16,7 @@ enum TSaDbOption : uint8_t { doSaTransactions };
 enum TSaTranslator : uint8_t { stNone, stCp866 };
 
 // A set of enumeration values, kept as the bit set the program stores and passes.
-template <typename E>
-class TSaSet {
+template <typename E> class TSaSet {
 public:
     constexpr TSaSet() = default;
     constexpr TSaSet(std::initializer_list<E> values) {

@@ -27,7 +27,7 @@ bool PeerIsSameUser(int fd) {
 
 // The block must belong to this user and be closed to everyone else.
 bool BlockIsPrivate(int fd) {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0) return false;
     return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
@@ -70,7 +70,7 @@ std::string THWNDConnect::SharedMemoryName(const std::string& fileMap) {
 
 std::string THWNDConnect::SocketFolder() {
     if (const char* dir = getenv("XDG_RUNTIME_DIR")) {
-        struct stat st{};
+        struct stat st {};
         if (*dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return dir;
     }
     return "/tmp";
@@ -143,7 +143,7 @@ bool THWNDConnect::OpenServer() {
 bool THWNDConnect::OpenClient() {
     FShm = shm_open(SharedMemoryName(FFileMap).c_str(), O_RDWR | O_CLOEXEC, 0);
     if (FShm < 0 || !BlockIsPrivate(FShm)) return false;
-    struct stat st{};
+    struct stat st {};
     if (fstat(FShm, &st) != 0 || st.st_size < HeaderSize) return false;
     FViewSize = size_t(st.st_size);
     void* view = mmap(nullptr, FViewSize, PROT_READ | PROT_WRITE, MAP_SHARED, FShm, 0);

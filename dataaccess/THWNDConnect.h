@@ -68,11 +68,11 @@ private:
     int FMaxSize = 1024;
     bool FActive = false;
 
-    int FShm = -1;               // the block's descriptor
-    uint8_t* FView = nullptr;    // the block, mapped whole
+    int FShm = -1;            // the block's descriptor
+    uint8_t* FView = nullptr; // the block, mapped whole
     size_t FViewSize = 0;
-    int FListen = -1;            // server: the listening socket
-    std::string FSocketPath;     // server: own socket; client: the server's
-    std::vector<int> FClients;   // server: connected clients
-    int FPeer = -1;              // client: the connection to the server
+    int FListen = -1;          // server: the listening socket
+    std::string FSocketPath;   // server: own socket; client: the server's
+    std::vector<int> FClients; // server: connected clients
+    int FPeer = -1;            // client: the connection to the server
 };

@@ -28,25 +28,22 @@ int TSaColumnSlot::SlotSize(const sqlvar& var) {
     case DT_FIXCHAR:
     case DT_STRING:
     case DT_LONGVARCHAR:
-    case DT_LONGBINARY:
-        return IsLong(var) ? LongSlotSize : std::max<int>(var.sqllen, 0) + ShortHeader;
+    case DT_LONGBINARY: return IsLong(var) ? LongSlotSize : std::max<int>(var.sqllen, 0) + ShortHeader;
     case DT_TIMESTAMP_STRUCT:
     case DT_DOUBLE:
     case DT_FLOAT:
     case DT_BIGINT:
-    case DT_UNSBIGINT:
-        return 9;
+    case DT_UNSBIGINT: return 9;
     case DT_DECIMAL: return 35;
     case DT_INT:
-    case DT_UNSINT:
-        return 5;
+    case DT_UNSINT: return 5;
     case DT_SMALLINT:
     case DT_UNSSMALLINT:
-    case DT_TINYINT:
-        return 3;
+    case DT_TINYINT: return 3;
     case DT_BIT: return 2;
     }
-    RaiseSaError(SaException::ekGateway, 0, SaFormat(SaMsg::UnsupportedType, "SQLType=" + std::to_string(CurrentType(var))));
+    RaiseSaError(SaException::ekGateway, 0,
+                 SaFormat(SaMsg::UnsupportedType, "SQLType=" + std::to_string(CurrentType(var))));
 }
 
 std::string_view TSaColumnSlot::Bytes(const uint8_t* slot) {

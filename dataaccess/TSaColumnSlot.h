@@ -47,22 +47,16 @@ public:
     // Frees a long slot's heap copy and leaves it NULL.
     static void FreeLong(uint8_t* slot);
 
-    template <typename T>
-    static T Get(const uint8_t* slot);
-    template <typename T>
-    static void Put(uint8_t* slot, T value);
+    template <typename T> static T Get(const uint8_t* slot);
+    template <typename T> static void Put(uint8_t* slot, T value);
 };
 
 #include <cstring>
 
-template <typename T>
-T TSaColumnSlot::Get(const uint8_t* slot) {
+template <typename T> T TSaColumnSlot::Get(const uint8_t* slot) {
     T value;
     std::memcpy(&value, slot + 1, sizeof(T));
     return value;
 }
 
-template <typename T>
-void TSaColumnSlot::Put(uint8_t* slot, T value) {
-    std::memcpy(slot + 1, &value, sizeof(T));
-}
+template <typename T> void TSaColumnSlot::Put(uint8_t* slot, T value) { std::memcpy(slot + 1, &value, sizeof(T)); }

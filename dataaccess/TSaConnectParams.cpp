@@ -46,8 +46,7 @@ std::string TSaConnectParams::BuildConnectString(const std::string& folder, TSaV
         }
         break;
     }
-    case saCustom:
-        break;
+    case saCustom: break;
     }
     AddPart(out, ConnectParamStr);
     return out;

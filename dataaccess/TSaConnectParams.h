@@ -8,12 +8,12 @@
 
 class TSaConnectParams {
 public:
-    std::string ConnectParamStr;  // free-form engine parameters, appended last
+    std::string ConnectParamStr; // free-form engine parameters, appended last
     std::string LoginUid;
     std::string LoginPwd;
-    std::string DatabaseFile;     // for a local engine
+    std::string DatabaseFile; // for a local engine
     std::string ServerName;
-    std::string DatabaseName;     // for a network connection
+    std::string DatabaseName; // for a network connection
     TSaAgent Agent = saLocal;
     TSaLinks Links;
     TSaOptions Options;

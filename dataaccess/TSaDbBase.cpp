@@ -101,9 +101,9 @@ void TSaDbBase::Activate(bool on) {
     if (!on) {
         FConnected = false;
         try {
-            if (FGateway) CheckResult(FGateway->sa_connect(Bool(false), &FHandle, nullptr, nullptr, nullptr, nullptr), true);
-        } catch (...) {
-        }
+            if (FGateway)
+                CheckResult(FGateway->sa_connect(Bool(false), &FHandle, nullptr, nullptr, nullptr, nullptr), true);
+        } catch (...) {}
         FHandle = nullptr;
         return;
     }
@@ -112,7 +112,8 @@ void TSaDbBase::Activate(bool on) {
     try {
         std::string name = ConnectionName();
         std::string params = FConnectParams.BuildConnectString(FSaSysDllPath, FSaVersion);
-        CheckResult(FGateway->sa_connect(Bool(true), &FHandle, name.c_str(), params.c_str(), this, &GatewayCallback), true);
+        CheckResult(FGateway->sa_connect(Bool(true), &FHandle, name.c_str(), params.c_str(), this, &GatewayCallback),
+                    true);
     } catch (...) {
         // The gateway hands out its context even when connecting fails; give it back.
         FGateway->sa_connect(Bool(false), &FHandle, nullptr, nullptr, nullptr, nullptr);
@@ -159,9 +160,9 @@ void TSaDbBase::SaPrepare(bool prepare, bool fillParams, bool fillResults, const
                           const std::string& text, db_stmt_no* stmtNo, SQLDA** paramSlot, SQLDA** resultSlot,
                           int options) {
     LoadGateway();
-    int32_t r = FGateway->sa_prepare(FHandle, Bool(prepare), Bool(fillParams), Bool(fillResults), Bool(FBlankPaddingOff),
-                                     cursor.empty() ? nullptr : cursor.c_str(), text.c_str(), stmtNo, paramSlot,
-                                     resultSlot, options);
+    int32_t r = FGateway->sa_prepare(FHandle, Bool(prepare), Bool(fillParams), Bool(fillResults),
+                                     Bool(FBlankPaddingOff), cursor.empty() ? nullptr : cursor.c_str(), text.c_str(),
+                                     stmtNo, paramSlot, resultSlot, options);
     CheckResult(r, prepare);
 }
 
@@ -279,7 +280,6 @@ int32_t TSaDbBase::GatewayCallback(void* binding, int32_t type, void* data) {
             if (self->DebugMessageEvent && data) self->DebugMessageEvent(static_cast<const char*>(data));
             break;
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }

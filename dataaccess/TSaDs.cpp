@@ -17,13 +17,11 @@ TSaDs::~TSaDs() {
         FCached = false;
         FChanges.clear();
         CloseForDestruction();
-    } catch (...) {
-    }
+    } catch (...) {}
     FUpdateDs.reset();
     try {
         SetSaDb(nullptr);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // --- Properties ---
@@ -43,12 +41,10 @@ void TSaDs::SetConnected(bool connected) {
     if (connected) return;
     try {
         FStmt.UnPrepare();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         Close();
-    } catch (...) {
-    }
+    } catch (...) {}
     ForgetParams();
 }
 
@@ -164,8 +160,7 @@ void TSaDs::ExecSql() {
             if (Ds.Options.Contains(soAutoUnPrepare)) {
                 try {
                     Ds.FStmt.UnPrepare();
-                } catch (...) {
-                }
+                } catch (...) {}
             }
         }
     } unprepare{*this};
@@ -181,9 +176,7 @@ void TSaDs::ExecImmediate() {
 
 // --- Modes ---
 
-bool TSaDs::KeyedMode() const {
-    return FDsType == dsTable && FCursorType == cDynScroll && !Trim(FTblKeys).empty();
-}
+bool TSaDs::KeyedMode() const { return FDsType == dsTable && FCursorType == cDynScroll && !Trim(FTblKeys).empty(); }
 
 int TSaDs::CursorFlags() const {
     switch (FCursorType) {
@@ -264,8 +257,8 @@ void TSaDs::DefineFields() {
         FSlotOffsets.push_back(col.Offset);
         if (col.IsLong) longOffsets->push_back(col.Offset);
         FOrder.SetColumnIndex(col.Name, col.Index);
-        TFieldDef& def = FieldDefs().Add(col.Name, col.FieldType, col.DataSize,
-                                         Options.Contains(soCheckReq) && !col.Nullable);
+        TFieldDef& def =
+            FieldDefs().Add(col.Name, col.FieldType, col.DataSize, Options.Contains(soCheckReq) && !col.Nullable);
         if (col.FieldType == ftBCD || col.FieldType == ftFMTBcd) def.Precision = col.Precision;
     }
     FLongOffsets = std::move(longOffsets);
@@ -435,8 +428,7 @@ void TSaDs::StepFirst() {
 void TSaDs::StepLast() {
     while (!FWindow.empty() && FWindow.back()) {
         if (Pending() || FForceAll || FCursorType == cNoScroll) {
-            while (FWindow.back() && ScrollForward() == 0) {
-            }
+            while (FWindow.back() && ScrollForward() == 0) {}
             continue;
         }
         StepOpenLast(false);
@@ -588,7 +580,9 @@ void TSaDs::InternalRefresh() {
 
 // --- Records ---
 
-std::unique_ptr<TRecordBuffer> TSaDs::AllocRecordBuffer() { return std::make_unique<TSaRecBuf>(FRecSize, FLongOffsets); }
+std::unique_ptr<TRecordBuffer> TSaDs::AllocRecordBuffer() {
+    return std::make_unique<TSaRecBuf>(FRecSize, FLongOffsets);
+}
 
 void TSaDs::InternalInitRecord(TRecordBuffer& buffer) {
     TSaRecBuf& b = Buf(buffer);

@@ -179,7 +179,8 @@ private:
     // Moves CurIndex to the next visible entry in a direction, scrolling at the ends; false at an
     // empty entry (the end of the data).
     bool StepIndex(bool forward);
-    bool ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* filter, const std::vector<TVariant>& values);
+    bool ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* filter,
+                     const std::vector<TVariant>& values);
     bool ExLocateWindow(unsigned options, const std::vector<int>& cols, const std::vector<TVariant>& values);
     const uint8_t* FieldRecord() const;
     uint8_t* FieldRecordForWrite();

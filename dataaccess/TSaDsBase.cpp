@@ -71,8 +71,7 @@ void TSaDsBase::ReleaseStatement() {
     FSavedLens.clear();
     try {
         FDbBase->SaPrepare(false, false, true, FCursorName, FSqlText, &FStmtNo, nullptr, &FOutDesc, FCursorFlags);
-    } catch (...) {
-    }
+    } catch (...) {}
     FOutDesc = nullptr;
     FStmtNo = 0;
     FCursorName.clear();
@@ -246,7 +245,8 @@ void TSaDsBase::ReadColumnInto(bool fromResult, int index, TSaTranslator transla
         if (!FDbBase) return;
         bool isNull = false;
         std::string bytes = ReadLongData(index, isNull);
-        bool isText = TSaColumnSlot::CurrentType(*var) != DT_LONGBINARY && TSaColumnSlot::DescribedType(*var) != DT_LONGBINARY;
+        bool isText =
+            TSaColumnSlot::CurrentType(*var) != DT_LONGBINARY && TSaColumnSlot::DescribedType(*var) != DT_LONGBINARY;
         TSaVarConv::ReadLong(bytes, isNull, isText, translator, target);
         return;
     }

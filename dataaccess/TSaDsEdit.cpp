@@ -314,8 +314,7 @@ void TSaDs::RunChecked(const std::string& text, const std::vector<std::pair<int,
         if (!own) return;
         try {
             base->Rollback();
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     try {
         RunUpdate(text, binds);
@@ -354,8 +353,7 @@ void TSaDs::InternalPost() {
 
 void TSaDs::InternalDelete() {
     TRecordBuffer* active = ActiveBuffer();
-    if (!active || !IsCurrentWindowRecord(Buf(*active)))
-        RaiseSaError(SaException::ekCheck, 0, SaMsg::DeleteNoRow);
+    if (!active || !IsCurrentWindowRecord(Buf(*active))) RaiseSaError(SaException::ekCheck, 0, SaMsg::DeleteNoRow);
     TChangeScope scope;
     if (!FCached) {
         ChangesEnable();

@@ -9,15 +9,15 @@
 #include <string>
 
 struct TSaFieldDesc {
-    int Index = 0;               // 0-based column number
+    int Index = 0; // 0-based column number
     std::string Name;
-    int Offset = 0;              // of the column's slot in a record's data area
-    int SlotSize = 0;            // status byte included
+    int Offset = 0;   // of the column's slot in a record's data area
+    int SlotSize = 0; // status byte included
     TFieldType FieldType = ftUnknown;
     int DataSize = 0;
-    int Precision = 0;           // BCD kinds only
+    int Precision = 0; // BCD kinds only
     bool IsLong = false;
     bool Nullable = false;
-    int16_t SqlType = 0;         // current type code, nullable bit kept
-    int16_t SqlLen = 0;          // length word
+    int16_t SqlType = 0; // current type code, nullable bit kept
+    int16_t SqlLen = 0;  // length word
 };

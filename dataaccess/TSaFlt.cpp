@@ -91,7 +91,8 @@ TSaFltCond* TSaFlt::AddCond(TSaFltItem* parent, int condKind, const TVariant& va
     return AddItem(parent, CondKinds[condKind], value, nullptr, fieldName);
 }
 
-TSaFltCond* TSaFlt::AddCond(TSaFltItem* parent, int condKind, const TSaFltSlotRef& value, const std::string& fieldName) {
+TSaFltCond* TSaFlt::AddCond(TSaFltItem* parent, int condKind, const TSaFltSlotRef& value,
+                            const std::string& fieldName) {
     if (condKind < 0 || condKind > 7) return nullptr;
     return AddItem(parent, CondKinds[condKind], TVariant(), &value, fieldName);
 }

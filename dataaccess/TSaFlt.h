@@ -30,8 +30,19 @@ public:
     // Internal kinds: 0 and-node, 1 or-node, 2 "=", 3 seek greater or equal, 4 seek greater,
     // 5 seek equal, 6 "<", 7 "<=", 8 ">", 9 ">=", 10 "<>", 11 raw SQL text, 12 LIKE.
     enum : uint8_t {
-        fkAnd, fkOr, fkEqual, fkSeekGreaterEqual, fkSeekGreater, fkSeekEqual,
-        fkLess, fkLessEqual, fkGreater, fkGreaterEqual, fkNotEqual, fkRawText, fkLike
+        fkAnd,
+        fkOr,
+        fkEqual,
+        fkSeekGreaterEqual,
+        fkSeekGreater,
+        fkSeekEqual,
+        fkLess,
+        fkLessEqual,
+        fkGreater,
+        fkGreaterEqual,
+        fkNotEqual,
+        fkRawText,
+        fkLike
     };
     virtual ~TSaFltItem() = default;
     uint8_t Kind = fkAnd;
@@ -49,7 +60,7 @@ class TSaFltCond : public TSaFltItem {
 public:
     std::string FieldName;
     TVariant Value;
-    TSaFltSlotRef Ref;  // record-bound conditions
+    TSaFltSlotRef Ref; // record-bound conditions
     std::string ParamName;
 };
 
@@ -76,8 +87,8 @@ public:
 private:
     std::vector<std::unique_ptr<TSaFltItem>>* ListOf(TSaFltItem* parent);
     TSaFltItem* Insert(TSaFltItem* parent, std::unique_ptr<TSaFltItem> item);
-    std::string RenderList(const std::vector<std::unique_ptr<TSaFltItem>>& list, const char* op,
-                           const TSaOrder& order, const TSaNullSubs* nullSubs, bool reverse) const;
+    std::string RenderList(const std::vector<std::unique_ptr<TSaFltItem>>& list, const char* op, const TSaOrder& order,
+                           const TSaNullSubs* nullSubs, bool reverse) const;
     std::string RenderCond(const TSaFltCond& cond, const TSaOrder& order, const TSaNullSubs* nullSubs,
                            bool reverse) const;
     void BindList(const std::vector<std::unique_ptr<TSaFltItem>>& list, TSaParams& params) const;

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename F>
-bool Find(void* module, const char* name, F& target) {
+template <typename F> bool Find(void* module, const char* name, F& target) {
     target = reinterpret_cast<F>(dlsym(module, name));
     return target != nullptr;
 }

@@ -68,8 +68,7 @@ bool MatchItem(const uint8_t* slot, TFieldType type, const TVariant& value, bool
     case 4:
     case 6:
     case 7: return TSaSlotValue::Get(slot, type) == value;
-    default:
-        RaiseSaError(SaException::ekGateway, 0, SaFormat(SaMsg::UnsupportedType, FieldTypeName(type)));
+    default: RaiseSaError(SaException::ekGateway, 0, SaFormat(SaMsg::UnsupportedType, FieldTypeName(type)));
     }
 }
 

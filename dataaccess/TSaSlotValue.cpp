@@ -18,9 +18,7 @@ namespace {
     RaiseSaError(SaException::ekGateway, 0, SaFormat(SaMsg::UnsupportedType, FieldTypeName(type)));
 }
 
-bool IsBytesType(TFieldType type) {
-    return type == ftString || type == ftMemo || type == ftVarBytes || type == ftBlob;
-}
+bool IsBytesType(TFieldType type) { return type == ftString || type == ftMemo || type == ftVarBytes || type == ftBlob; }
 
 } // namespace
 

@@ -27,17 +27,13 @@ using Slot = TSaColumnSlot;
     RaiseSaError(SaException::ekGateway, 0, SaFormat(SaMsg::UnsupportedType, std::string("VarType=") + code));
 }
 
-template <typename T>
-T Load(const void* data) {
+template <typename T> T Load(const void* data) {
     T value;
     std::memcpy(&value, data, sizeof(T));
     return value;
 }
 
-template <typename T>
-void Store(void* data, T value) {
-    std::memcpy(data, &value, sizeof(T));
-}
+template <typename T> void Store(void* data, T value) { std::memcpy(data, &value, sizeof(T)); }
 
 bool IsTextType(int type) { return type == DT_VARCHAR || type == DT_FIXCHAR || type == DT_STRING; }
 
@@ -70,8 +66,7 @@ struct TNumber {
 };
 
 // Converts a value for a variable; conversion failures become SaException.
-template <typename F>
-auto Converted(F f) -> decltype(f()) {
+template <typename F> auto Converted(F f) -> decltype(f()) {
     try {
         return f();
     } catch (const EVariantError& e) {
@@ -254,7 +249,8 @@ void TSaVarConv::Read(const sqlvar& var, TSaTranslator translator, uint8_t* slot
     case DT_FIXCHAR:
     case DT_STRING:
     case DT_BINARY: {
-        std::string bytes = type == DT_BINARY ? std::string(VarBytes(var)) : SaFromEngineText(VarBytes(var), translator);
+        std::string bytes =
+            type == DT_BINARY ? std::string(VarBytes(var)) : SaFromEngineText(VarBytes(var), translator);
         if (isLong) {
             Slot::SetLong(slot, bytes);
         } else {
@@ -279,8 +275,7 @@ void TSaVarConv::Read(const sqlvar& var, TSaTranslator translator, uint8_t* slot
     Unsupported(var);
 }
 
-void TSaVarConv::ReadLong(std::string_view bytes, bool isNull, bool isText, TSaTranslator translator,
-                          TVariant& value) {
+void TSaVarConv::ReadLong(std::string_view bytes, bool isNull, bool isText, TSaTranslator translator, TVariant& value) {
     if (isNull || bytes.empty()) {
         value = TVariant::Null();
         return;
@@ -288,8 +283,7 @@ void TSaVarConv::ReadLong(std::string_view bytes, bool isNull, bool isText, TSaT
     value = TVariant(isText ? SaFromEngineText(bytes, translator) : std::string(bytes));
 }
 
-void TSaVarConv::ReadLong(std::string_view bytes, bool isNull, bool isText, TSaTranslator translator,
-                          uint8_t* slot) {
+void TSaVarConv::ReadLong(std::string_view bytes, bool isNull, bool isText, TSaTranslator translator, uint8_t* slot) {
     if (isNull) {
         std::memset(slot, 0, size_t(Slot::LongSlotSize));
         slot[0] = Slot::ssNull | Slot::ssLong;
@@ -363,8 +357,7 @@ TSaParamDirection TSaVarConv::Direction(const sqlvar& var) {
     return in && out ? pdInputOutput : in ? pdInput : out ? pdOutput : pdUnknown;
 }
 
-void TSaVarConv::DeriveParamType(sqlvar& var, const TSaParam& param, bool blankPaddingOff,
-                                 TSaTranslator translator) {
+void TSaVarConv::DeriveParamType(sqlvar& var, const TSaParam& param, bool blankPaddingOff, TSaTranslator translator) {
     if (!var.sqlind || !(uint16_t(*var.sqlind) & DT_DESCRIBE_INPUT) || var.sqllen != 0) return;
     int type = -1, len = 0;
     if (param.FromColumn()) {

@@ -23,28 +23,26 @@ using namespace dblib;
 namespace {
 
 std::mutex gClientsLock;
-std::unordered_map<sqlca *, std::unique_ptr<TDbClient>> gClients;
+std::unordered_map<sqlca*, std::unique_ptr<TDbClient>> gClients;
 // Bumped whenever a client comes or goes, so that the per-thread last look-up stays valid.
 std::atomic<uint64_t> gGeneration{1};
 
-TDbClient *Find(sqlca *ca)
-{
+TDbClient* Find(sqlca* ca) {
     thread_local struct {
-        sqlca *ca = nullptr;
-        TDbClient *client = nullptr;
+        sqlca* ca = nullptr;
+        TDbClient* client = nullptr;
         uint64_t generation = 0;
     } last;
     uint64_t generation = gGeneration.load(std::memory_order_acquire);
     if (last.ca == ca && last.generation == generation) return last.client;
     std::lock_guard lock(gClientsLock);
     auto it = gClients.find(ca);
-    TDbClient *client = it == gClients.end() ? nullptr : it->second.get();
+    TDbClient* client = it == gClients.end() ? nullptr : it->second.get();
     last = {ca, client, generation};
     return client;
 }
 
-void Reset(sqlca *ca)
-{
+void Reset(sqlca* ca) {
     ca->sqlcode = 0;
     ca->sqlerrml = 0;
     ca->sqlerrmc[0] = 0;
@@ -53,8 +51,7 @@ void Reset(sqlca *ca)
     std::memcpy(ca->sqlstate, "00000", 6);
 }
 
-void SetCode(sqlca *ca, TDbClient *client, int code, const std::string &arg, const std::string &text)
-{
+void SetCode(sqlca* ca, TDbClient* client, int code, const std::string& arg, const std::string& text) {
     ca->sqlcode = code;
     size_t n = std::min(arg.size(), sizeof ca->sqlerrmc);
     std::memcpy(ca->sqlerrmc, arg.data(), n);
@@ -65,11 +62,10 @@ void SetCode(sqlca *ca, TDbClient *client, int code, const std::string &arg, con
 }
 
 // Runs one call on the client of ca; request: bracketed by the start and finish callbacks.
-template <class F> void Run(sqlca *ca, bool request, F &&body)
-{
+template <class F> void Run(sqlca* ca, bool request, F&& body) {
     if (!ca) return;
     Reset(ca);
-    TDbClient *client = Find(ca);
+    TDbClient* client = Find(ca);
     if (!client) {
         SetCode(ca, nullptr, SQLE_NOT_CONNECTED, {}, {});
         return;
@@ -79,12 +75,12 @@ template <class F> void Run(sqlca *ca, bool request, F &&body)
     try {
         int code = body(*client);
         if (code != 0) SetCode(ca, client, code, {}, TDbException::Message(code));
-    } catch (const TDbException &e) {
+    } catch (const TDbException& e) {
         SetCode(ca, client, e.Code(), e.Arg(), e.what());
-        if (TDbConnection *conn = client->CurrentOrNone()) conn->AfterFailure();
-    } catch (const std::bad_alloc &) {
+        if (TDbConnection* conn = client->CurrentOrNone()) conn->AfterFailure();
+    } catch (const std::bad_alloc&) {
         SetCode(ca, client, SQLE_NO_MEMORY, {}, TDbException::Message(SQLE_NO_MEMORY));
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         SetCode(ca, client, SQLE_ERROR, e.what(), TDbException::Message(SQLE_ERROR, e.what()));
     } catch (...) {
         SetCode(ca, client, SQLE_ERROR, {}, TDbException::Message(SQLE_ERROR));
@@ -92,10 +88,9 @@ template <class F> void Run(sqlca *ca, bool request, F &&body)
     if (request) client->EndRequest();
 }
 
-std::string Text(const char *s) { return s ? std::string(s) : std::string(); }
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
-const char *Required(const char *s, const char *what)
-{
+const char* Required(const char* s, const char* what) {
     if (!s) throw TDbException(SQLE_INVALID_PARAMETER, what);
     return s;
 }
@@ -104,8 +99,7 @@ const char *Required(const char *s, const char *what)
 
 DBLIB_EXPORT unsigned int db_version_check(unsigned int api_version) { return api_version == 7 ? 1 : 0; }
 
-DBLIB_EXPORT unsigned int db_init(struct sqlca *ca)
-{
+DBLIB_EXPORT unsigned int db_init(struct sqlca* ca) {
     if (!ca) return 0;
     try {
         auto client = std::make_unique<TDbClient>(ca);
@@ -122,8 +116,7 @@ DBLIB_EXPORT unsigned int db_init(struct sqlca *ca)
     }
 }
 
-DBLIB_EXPORT unsigned int db_fini(struct sqlca *ca)
-{
+DBLIB_EXPORT unsigned int db_fini(struct sqlca* ca) {
     if (!ca) return 0;
     std::unique_ptr<TDbClient> client;
     {
@@ -136,14 +129,12 @@ DBLIB_EXPORT unsigned int db_fini(struct sqlca *ca)
     }
     try {
         client.reset();
-    } catch (...) {
-    }
+    } catch (...) {}
     return 1;
 }
 
-DBLIB_EXPORT unsigned int db_string_connect(struct sqlca *ca, const char *connect_string)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT unsigned int db_string_connect(struct sqlca* ca, const char* connect_string) {
+    Run(ca, true, [&](TDbClient& c) {
         TDbSecret text(connect_string);
         c.Connect(text.Value());
         return 0;
@@ -151,25 +142,22 @@ DBLIB_EXPORT unsigned int db_string_connect(struct sqlca *ca, const char *connec
     return ca && ca->sqlcode >= 0 ? 1 : 0;
 }
 
-DBLIB_EXPORT void db_register_a_callback(struct sqlca *ca, int index, db_callback handler)
-{
+DBLIB_EXPORT void db_register_a_callback(struct sqlca* ca, int index, db_callback handler) {
     if (!ca) return;
-    if (TDbClient *c = Find(ca)) c->SetCallback(index, handler);
+    if (TDbClient* c = Find(ca)) c->SetCallback(index, handler);
 }
 
-DBLIB_EXPORT unsigned int db_cancel_request(struct sqlca *ca)
-{
+DBLIB_EXPORT unsigned int db_cancel_request(struct sqlca* ca) {
     if (!ca) return 0;
-    TDbClient *c = Find(ca);
+    TDbClient* c = Find(ca);
     return c && c->Cancel() ? 1 : 0;
 }
 
-DBLIB_EXPORT char *sqlerror_message(struct sqlca *ca, char *buffer, int max)
-{
+DBLIB_EXPORT char* sqlerror_message(struct sqlca* ca, char* buffer, int max) {
     if (!buffer || max <= 0) return buffer;
     std::string text;
     if (ca) {
-        TDbClient *c = Find(ca);
+        TDbClient* c = Find(ca);
         if (c) text = c->lastText;
         if (text.empty() && ca->sqlcode != 0) text = TDbException::Message(ca->sqlcode);
     }
@@ -182,49 +170,44 @@ DBLIB_EXPORT char *sqlerror_message(struct sqlca *ca, char *buffer, int max)
     return buffer;
 }
 
-DBLIB_EXPORT void dbpp_setconnect(struct sqlca *ca, const char *name)
-{
-    Run(ca, false, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_setconnect(struct sqlca* ca, const char* name) {
+    Run(ca, false, [&](TDbClient& c) {
         if (name) c.SetCurrent(name);
         else c.Current();
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_disconnect(struct sqlca *ca, const char *name)
-{
-    Run(ca, false, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_disconnect(struct sqlca* ca, const char* name) {
+    Run(ca, false, [&](TDbClient& c) {
         c.Disconnect(Text(name));
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_commit(struct sqlca *ca, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_commit(struct sqlca* ca, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
         c.Current().CheckAlive();
         c.Current().Commit();
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_rollback(struct sqlca *ca, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_rollback(struct sqlca* ca, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
         c.Current().CheckAlive();
         c.Current().Rollback();
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_prepare_describe(struct sqlca *ca, const char *, const char *, db_stmt_no *stmt_no,
-                                        const char *sql, struct sqlda *result_descriptor,
-                                        struct sqlda *parameter_descriptor, unsigned int, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_prepare_describe(struct sqlca* ca, const char*, const char*, db_stmt_no* stmt_no,
+                                        const char* sql, struct sqlda* result_descriptor,
+                                        struct sqlda* parameter_descriptor, unsigned int, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
         if (!stmt_no) throw TDbException(SQLE_INVALID_PARAMETER, "номер оператора");
         Required(sql, "текст оператора");
-        TDbConnection &conn = c.Current();
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         TDbSecret text(sql);
         conn.Prepare(stmt_no, text.Value());
@@ -234,29 +217,26 @@ DBLIB_EXPORT void dbpp_prepare_describe(struct sqlca *ca, const char *, const ch
     });
 }
 
-DBLIB_EXPORT void dbpp_describe(struct sqlca *ca, const char *, const char *, db_stmt_no *stmt_no,
-                                struct sqlda *descriptor, unsigned int kind)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        c.Current().Statement(stmt_no).Describe(descriptor, (kind & SQL_DESCRIBE_INPUT) ? SQL_DESCRIBE_INPUT
-                                                                                        : SQL_DESCRIBE_OUTPUT);
+DBLIB_EXPORT void dbpp_describe(struct sqlca* ca, const char*, const char*, db_stmt_no* stmt_no,
+                                struct sqlda* descriptor, unsigned int kind) {
+    Run(ca, true, [&](TDbClient& c) {
+        c.Current().Statement(stmt_no).Describe(descriptor,
+                                                (kind & SQL_DESCRIBE_INPUT) ? SQL_DESCRIBE_INPUT : SQL_DESCRIBE_OUTPUT);
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_dropstmt(struct sqlca *ca, const char *, const char *, db_stmt_no *stmt_no)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_dropstmt(struct sqlca* ca, const char*, const char*, db_stmt_no* stmt_no) {
+    Run(ca, true, [&](TDbClient& c) {
         c.Current().DropStatement(stmt_no);
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_execute_into(struct sqlca *ca, const char *, const char *, db_stmt_no *stmt_no,
-                                    struct sqlda *parameters, struct sqlda *results)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        TDbConnection &conn = c.Current();
+DBLIB_EXPORT void dbpp_execute_into(struct sqlca* ca, const char*, const char*, db_stmt_no* stmt_no,
+                                    struct sqlda* parameters, struct sqlda* results) {
+    Run(ca, true, [&](TDbClient& c) {
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         int32_t rows = 0;
         int code = conn.Execute(conn.Statement(stmt_no), parameters, results, rows);
@@ -265,10 +245,9 @@ DBLIB_EXPORT void dbpp_execute_into(struct sqlca *ca, const char *, const char *
     });
 }
 
-DBLIB_EXPORT void dbpp_execute_imm(struct sqlca *ca, const char *sql, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        TDbConnection &conn = c.Current();
+DBLIB_EXPORT void dbpp_execute_imm(struct sqlca* ca, const char* sql, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         int32_t rows = 0;
         TDbSecret text(Required(sql, "текст оператора"));
@@ -278,38 +257,34 @@ DBLIB_EXPORT void dbpp_execute_imm(struct sqlca *ca, const char *sql, unsigned i
     });
 }
 
-DBLIB_EXPORT void dbpp_declare(struct sqlca *ca, const char *cursor, const char *, const char *,
-                               db_stmt_no *stmt_no, unsigned int options)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_declare(struct sqlca* ca, const char* cursor, const char*, const char*, db_stmt_no* stmt_no,
+                               unsigned int options) {
+    Run(ca, true, [&](TDbClient& c) {
         c.Current().Declare(Required(cursor, "имя курсора"), stmt_no, options);
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_open(struct sqlca *ca, const char *cursor, const char *, const char *, db_stmt_no *,
-                            struct sqlda *parameters, unsigned int, unsigned int, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        TDbConnection &conn = c.Current();
+DBLIB_EXPORT void dbpp_open(struct sqlca* ca, const char* cursor, const char*, const char*, db_stmt_no*,
+                            struct sqlda* parameters, unsigned int, unsigned int, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         conn.Cursor(Required(cursor, "имя курсора")).Open(parameters);
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_close(struct sqlca *ca, const char *cursor)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_close(struct sqlca* ca, const char* cursor) {
+    Run(ca, true, [&](TDbClient& c) {
         c.Current().Cursor(Required(cursor, "имя курсора")).Close();
         return 0;
     });
 }
 
-DBLIB_EXPORT void dbpp_fetch(struct sqlca *ca, const char *cursor, unsigned int kind, int32_t offset,
-                             struct sqlda *descriptor, int16_t, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_fetch(struct sqlca* ca, const char* cursor, unsigned int kind, int32_t offset,
+                             struct sqlda* descriptor, int16_t, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
         int32_t rows = 0;
         int code = c.Current().Cursor(Required(cursor, "имя курсора")).Fetch(kind, offset, descriptor, rows);
         SQLCOUNT(ca) = rows;
@@ -317,11 +292,10 @@ DBLIB_EXPORT void dbpp_fetch(struct sqlca *ca, const char *cursor, unsigned int 
     });
 }
 
-DBLIB_EXPORT void dbpp_put_into(struct sqlca *ca, const char *cursor, struct sqlda *values,
-                                struct sqlda *into_descriptor)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        TDbConnection &conn = c.Current();
+DBLIB_EXPORT void dbpp_put_into(struct sqlca* ca, const char* cursor, struct sqlda* values,
+                                struct sqlda* into_descriptor) {
+    Run(ca, true, [&](TDbClient& c) {
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         int32_t rows = 0;
         conn.Cursor(Required(cursor, "имя курсора")).Put(values, into_descriptor, rows);
@@ -330,10 +304,9 @@ DBLIB_EXPORT void dbpp_put_into(struct sqlca *ca, const char *cursor, struct sql
     });
 }
 
-DBLIB_EXPORT void dbpp_update(struct sqlca *ca, const char *cursor, struct sqlda *values)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        TDbConnection &conn = c.Current();
+DBLIB_EXPORT void dbpp_update(struct sqlca* ca, const char* cursor, struct sqlda* values) {
+    Run(ca, true, [&](TDbClient& c) {
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         int32_t rows = 0;
         conn.Cursor(Required(cursor, "имя курсора")).Update(values, rows);
@@ -342,10 +315,9 @@ DBLIB_EXPORT void dbpp_update(struct sqlca *ca, const char *cursor, struct sqlda
     });
 }
 
-DBLIB_EXPORT void dbpp_delete(struct sqlca *ca, const char *cursor, const char *, const char *)
-{
-    Run(ca, true, [&](TDbClient &c) {
-        TDbConnection &conn = c.Current();
+DBLIB_EXPORT void dbpp_delete(struct sqlca* ca, const char* cursor, const char*, const char*) {
+    Run(ca, true, [&](TDbClient& c) {
+        TDbConnection& conn = c.Current();
         conn.CheckAlive();
         int32_t rows = 0;
         conn.Cursor(Required(cursor, "имя курсора")).Delete(rows);
@@ -354,10 +326,9 @@ DBLIB_EXPORT void dbpp_delete(struct sqlca *ca, const char *cursor, const char *
     });
 }
 
-DBLIB_EXPORT void dbpp_get_data(struct sqlca *ca, const char *cursor, unsigned int column, uint32_t offset,
-                                struct sqlda *descriptor, unsigned int)
-{
-    Run(ca, true, [&](TDbClient &c) {
+DBLIB_EXPORT void dbpp_get_data(struct sqlca* ca, const char* cursor, unsigned int column, uint32_t offset,
+                                struct sqlda* descriptor, unsigned int) {
+    Run(ca, true, [&](TDbClient& c) {
         int32_t rows = 0;
         c.Current().Cursor(Required(cursor, "имя курсора")).GetData(column, offset, descriptor, rows);
         SQLCOUNT(ca) = rows;
@@ -365,14 +336,13 @@ DBLIB_EXPORT void dbpp_get_data(struct sqlca *ca, const char *cursor, unsigned i
     });
 }
 
-DBLIB_EXPORT struct sqlda *alloc_sqlda(unsigned int numvar) { return TDbDescriptor::Alloc(numvar); }
+DBLIB_EXPORT struct sqlda* alloc_sqlda(unsigned int numvar) { return TDbDescriptor::Alloc(numvar); }
 
-DBLIB_EXPORT struct sqlda *fill_sqlda(struct sqlda *descriptor)
-{
+DBLIB_EXPORT struct sqlda* fill_sqlda(struct sqlda* descriptor) {
     if (!descriptor || std::memcmp(descriptor->sqldaid, "SQLDA", 5) != 0) return nullptr;
     return TDbDescriptor::Fill(descriptor) ? descriptor : nullptr;
 }
 
-DBLIB_EXPORT void free_sqlda(struct sqlda *descriptor) { TDbDescriptor::Free(descriptor); }
+DBLIB_EXPORT void free_sqlda(struct sqlda* descriptor) { TDbDescriptor::Free(descriptor); }
 
-DBLIB_EXPORT void free_filled_sqlda(struct sqlda *descriptor) { TDbDescriptor::FreeFilled(descriptor); }
+DBLIB_EXPORT void free_filled_sqlda(struct sqlda* descriptor) { TDbDescriptor::FreeFilled(descriptor); }

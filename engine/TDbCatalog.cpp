@@ -12,7 +12,7 @@ namespace dblib {
 
 namespace {
 
-const char *kSchema = R"SQL(
+const char* kSchema = R"SQL(
 CREATE TABLE sys_engine (
   name  VARCHAR(128) NOT NULL PRIMARY KEY,
   value VARCHAR(255)
@@ -67,8 +67,7 @@ INSERT INTO sys_group (group_id, group_member) VALUES (0, 2);
 
 } // namespace
 
-std::string TDbCatalog::HashPassword(const std::string &password)
-{
+std::string TDbCatalog::HashPassword(const std::string& password) {
     if (sodium_init() < 0) throw TDbException(SQLE_ERROR, "libsodium");
     char hash[crypto_pwhash_STRBYTES];
     // argon2id with 32 MiB and three passes: still slow to guess, but a login does not lift the
@@ -81,8 +80,7 @@ std::string TDbCatalog::HashPassword(const std::string &password)
     return hash;
 }
 
-void TDbCatalog::Create(TDbSqlite &db, const std::string &dbaPassword)
-{
+void TDbCatalog::Create(TDbSqlite& db, const std::string& dbaPassword) {
     db.Exec("BEGIN");
     try {
         db.Exec(kSchema);
@@ -105,23 +103,23 @@ void TDbCatalog::Create(TDbSqlite &db, const std::string &dbaPassword)
         db.Exec("INSERT INTO sys_group (group_id, group_member) VALUES (2, 1)");
         db.Exec("COMMIT");
     } catch (...) {
-        try { db.Exec("ROLLBACK"); } catch (...) {}
+        try {
+            db.Exec("ROLLBACK");
+        } catch (...) {}
         throw;
     }
 }
 
-bool TDbCatalog::IsEngineDatabase(TDbSqlite &db)
-{
+bool TDbCatalog::IsEngineDatabase(TDbSqlite& db) {
     try {
         auto q = db.Prepare("SELECT value FROM sys_engine WHERE name = 'catalogue_version'");
         return q && q->Step();
-    } catch (const TDbException &) {
+    } catch (const TDbException&) {
         return false;
     }
 }
 
-int64_t TDbCatalog::CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password)
-{
+int64_t TDbCatalog::CheckLogin(TDbSqlite& db, const std::string& user, const std::string& password) {
     auto q = db.Prepare("SELECT password, connect_auth, user_id FROM sys_user WHERE user_name = ?");
     q->Bind(1, TDbValue::OfText(user));
     bool ok = false;
@@ -132,8 +130,7 @@ int64_t TDbCatalog::CheckLogin(TDbSqlite &db, const std::string &user, const std
         id = q->Column(2).i;
         if (hash.kind == TDbValue::Text && connect.kind == TDbValue::Text && connect.s == "Y") {
             std::string stored(hash.s);
-            ok = sodium_init() >= 0 &&
-                 crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+            ok = sodium_init() >= 0 && crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
         }
     }
     q->Reset();
@@ -141,8 +138,7 @@ int64_t TDbCatalog::CheckLogin(TDbSqlite &db, const std::string &user, const std
     return id;
 }
 
-bool TDbCatalog::IsDba(TDbSqlite &db, int64_t userId)
-{
+bool TDbCatalog::IsDba(TDbSqlite& db, int64_t userId) {
     auto q = db.Prepare("SELECT 1 FROM sys_user u WHERE u.dba_auth = 'Y' AND (u.user_id = ?1 OR u.user_id IN "
                         "(SELECT group_id FROM sys_group WHERE group_member = ?1))");
     q->Bind(1, TDbValue::OfInt(userId));
@@ -152,8 +148,7 @@ bool TDbCatalog::IsDba(TDbSqlite &db, int64_t userId)
 namespace {
 
 // The id of a user by name, or -1.
-int64_t UserIdOf(TDbSqlite &db, const std::string &name, bool *isGroup = nullptr)
-{
+int64_t UserIdOf(TDbSqlite& db, const std::string& name, bool* isGroup = nullptr) {
     auto q = db.Prepare("SELECT user_id, is_group FROM sys_user WHERE user_name = ?");
     q->Bind(1, TDbValue::OfText(name));
     if (!q->Step()) return -1;
@@ -163,8 +158,7 @@ int64_t UserIdOf(TDbSqlite &db, const std::string &name, bool *isGroup = nullptr
 
 } // namespace
 
-void TDbCatalog::GrantConnect(TDbSqlite &db, const std::string &user, const std::string &password)
-{
+void TDbCatalog::GrantConnect(TDbSqlite& db, const std::string& user, const std::string& password) {
     if (user.empty()) throw TDbException(SQLE_USER_NOT_FOUND, user);
     std::string hash = HashPassword(password);
     int64_t id = UserIdOf(db, user);
@@ -188,8 +182,7 @@ void TDbCatalog::GrantConnect(TDbSqlite &db, const std::string &user, const std:
     }
 }
 
-void TDbCatalog::RevokeConnect(TDbSqlite &db, const std::string &user)
-{
+void TDbCatalog::RevokeConnect(TDbSqlite& db, const std::string& user) {
     bool group = false;
     int64_t id = UserIdOf(db, user, &group);
     if (id < 0) throw TDbException(SQLE_USER_NOT_FOUND, user);
@@ -199,8 +192,7 @@ void TDbCatalog::RevokeConnect(TDbSqlite &db, const std::string &user)
     q->Step();
 }
 
-void TDbCatalog::GrantMembership(TDbSqlite &db, const std::string &group, const std::string &member)
-{
+void TDbCatalog::GrantMembership(TDbSqlite& db, const std::string& group, const std::string& member) {
     bool isGroup = false;
     int64_t g = UserIdOf(db, group, &isGroup);
     if (g < 0 || !isGroup) throw TDbException(SQLE_GROUP_NOT_FOUND, group);

@@ -27,22 +27,22 @@ public:
     static constexpr int CatalogueVersion = 1;
 
     // Creates the catalogue in an empty database (inside one transaction).
-    static void Create(TDbSqlite &db, const std::string &dbaPassword);
+    static void Create(TDbSqlite& db, const std::string& dbaPassword);
     // True when the database carries this engine's catalogue.
-    static bool IsEngineDatabase(TDbSqlite &db);
+    static bool IsEngineDatabase(TDbSqlite& db);
     // Throws SQLE_INVALID_LOGON unless the user exists, may connect and the password matches;
     // returns the user's id.
-    static int64_t CheckLogin(TDbSqlite &db, const std::string &user, const std::string &password);
+    static int64_t CheckLogin(TDbSqlite& db, const std::string& user, const std::string& password);
     // True when the user has DBA authority itself or through a group.
-    static bool IsDba(TDbSqlite &db, int64_t userId);
+    static bool IsDba(TDbSqlite& db, int64_t userId);
     // GRANT CONNECT: creates the user, or gives it the right to connect and the new password.
-    static void GrantConnect(TDbSqlite &db, const std::string &user, const std::string &password);
+    static void GrantConnect(TDbSqlite& db, const std::string& user, const std::string& password);
     // REVOKE CONNECT: an ordinary user is removed (with its memberships); a group keeps its
     // members and loses the right to connect.
-    static void RevokeConnect(TDbSqlite &db, const std::string &user);
-    static void GrantMembership(TDbSqlite &db, const std::string &group, const std::string &member);
+    static void RevokeConnect(TDbSqlite& db, const std::string& user);
+    static void GrantMembership(TDbSqlite& db, const std::string& group, const std::string& member);
     // The stored form of a password (argon2id, salted); throws on failure.
-    static std::string HashPassword(const std::string &password);
+    static std::string HashPassword(const std::string& password);
 };
 
 } // namespace dblib

@@ -11,24 +11,20 @@ namespace {
 constexpr auto kWaitEvery = std::chrono::milliseconds(50);
 }
 
-TDbClient::~TDbClient()
-{
+TDbClient::~TDbClient() {
     current_ = nullptr;
     connections_.clear();
 }
 
-void TDbClient::SetCallback(int index, db_callback handler)
-{
+void TDbClient::SetCallback(int index, db_callback handler) {
     if (index >= 0 && index < (int)(sizeof callbacks_ / sizeof callbacks_[0])) callbacks_[index] = handler;
 }
 
-void TDbClient::Call(int index)
-{
+void TDbClient::Call(int index) {
     if (callbacks_[index]) callbacks_[index](ca_);
 }
 
-void TDbClient::Connect(const std::string &text)
-{
+void TDbClient::Connect(const std::string& text) {
     TDbConnectString cs(text);
     std::string name = cs.Get("con");
     if (connections_.count(name)) throw TDbException(SQLE_DUPLICATE_CONNECTION, name);
@@ -38,15 +34,13 @@ void TDbClient::Connect(const std::string &text)
     connections_[name] = std::move(conn);
 }
 
-void TDbClient::SetCurrent(const std::string &name)
-{
+void TDbClient::SetCurrent(const std::string& name) {
     auto it = connections_.find(name);
     if (it == connections_.end()) throw TDbException(SQLE_CONNECTION_NOT_FOUND, name);
     current_ = it->second.get();
 }
 
-void TDbClient::Disconnect(const std::string &name)
-{
+void TDbClient::Disconnect(const std::string& name) {
     auto it = connections_.find(name);
     if (it == connections_.end() && name.empty() && current_) it = connections_.find(current_->Name());
     if (it == connections_.end()) throw TDbException(SQLE_CONNECTION_NOT_FOUND, name);
@@ -54,29 +48,25 @@ void TDbClient::Disconnect(const std::string &name)
     connections_.erase(it);
 }
 
-TDbConnection &TDbClient::Current()
-{
+TDbConnection& TDbClient::Current() {
     if (!current_) throw TDbException(SQLE_NOT_CONNECTED);
     return *current_;
 }
 
-void TDbClient::BeginRequest()
-{
+void TDbClient::BeginRequest() {
     Call(DB_CALLBACK_START);
     running_ = true;
     cancelled_ = false;
     if (callbacks_[DB_CALLBACK_WAIT]) lastWait_ = std::chrono::steady_clock::now();
 }
 
-void TDbClient::EndRequest()
-{
+void TDbClient::EndRequest() {
     running_ = false;
     cancelled_ = false;
     Call(DB_CALLBACK_FINISH);
 }
 
-bool TDbClient::OnWait()
-{
+bool TDbClient::OnWait() {
     if (callbacks_[DB_CALLBACK_WAIT]) {
         auto now = std::chrono::steady_clock::now();
         if (now - lastWait_ >= kWaitEvery) {
@@ -87,8 +77,7 @@ bool TDbClient::OnWait()
     return cancelled_;
 }
 
-bool TDbClient::Cancel()
-{
+bool TDbClient::Cancel() {
     if (!running_) return false;
     cancelled_ = true;
     return true;
@@ -96,8 +85,7 @@ bool TDbClient::Cancel()
 
 void TDbClient::Dropped() { Call(DB_CALLBACK_CONN_DROPPED); }
 
-void TDbClient::Message(unsigned short type, int32_t code, const std::string &text)
-{
+void TDbClient::Message(unsigned short type, int32_t code, const std::string& text) {
     auto handler = reinterpret_cast<db_message_callback>(reinterpret_cast<void (*)()>(callbacks_[DB_CALLBACK_MESSAGE]));
     if (!handler) return;
     std::string copy = text;

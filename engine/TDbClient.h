@@ -15,17 +15,17 @@ namespace dblib {
 
 class TDbClient {
 public:
-    explicit TDbClient(sqlca *ca) : ca_(ca) {}
+    explicit TDbClient(sqlca* ca) : ca_(ca) {}
     ~TDbClient();
 
-    sqlca *Ca() const { return ca_; }
+    sqlca* Ca() const { return ca_; }
     void SetCallback(int index, db_callback handler);
 
-    void Connect(const std::string &text);
-    void SetCurrent(const std::string &name);
-    void Disconnect(const std::string &name);
-    TDbConnection &Current();
-    TDbConnection *CurrentOrNone() { return current_; }
+    void Connect(const std::string& text);
+    void SetCurrent(const std::string& name);
+    void Disconnect(const std::string& name);
+    TDbConnection& Current();
+    TDbConnection* CurrentOrNone() { return current_; }
 
     // Brackets one request: start before, finish after; cancel only while it runs.
     void BeginRequest();
@@ -35,7 +35,7 @@ public:
     bool OnWait();
     bool Cancel();
     void Dropped();
-    void Message(unsigned short type, int32_t code, const std::string &text);
+    void Message(unsigned short type, int32_t code, const std::string& text);
 
     // Text of the last error, for sqlerror_message.
     std::string lastText;
@@ -43,10 +43,10 @@ public:
 private:
     void Call(int index);
 
-    sqlca *ca_;
+    sqlca* ca_;
     db_callback callbacks_[9] = {};
     std::map<std::string, std::unique_ptr<TDbConnection>> connections_;
-    TDbConnection *current_ = nullptr;
+    TDbConnection* current_ = nullptr;
     bool running_ = false, cancelled_ = false;
     std::chrono::steady_clock::time_point lastWait_;
 };

@@ -24,8 +24,7 @@ constexpr auto kBusyTimeout = std::chrono::seconds(10);
 std::mutex gDatabasesLock;
 std::map<std::string, std::string> gDatabases; // dbn -> file
 
-std::string Stem(const std::string &path)
-{
+std::string Stem(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = file.rfind('.');
@@ -34,29 +33,28 @@ std::string Stem(const std::string &path)
 
 } // namespace
 
-TDbConnection::TDbConnection(TDbClient &client, const std::string &name) : client_(client), name_(name) {}
+TDbConnection::TDbConnection(TDbClient& client, const std::string& name) : client_(client), name_(name) {}
 
-TDbConnection::~TDbConnection()
-{
+TDbConnection::~TDbConnection() {
     cursors_.clear();
     statements_.clear();
     if (db_.IsOpen() && !db_.AutoCommit()) {
         // Work that was never committed is rolled back, as on any lost connection.
-        try { db_.Exec("ROLLBACK"); } catch (...) {}
+        try {
+            db_.Exec("ROLLBACK");
+        } catch (...) {}
     }
     db_.SetHooks(nullptr);
     db_.Close();
 }
 
-std::string TDbConnection::FileOfDatabase(const std::string &dbn)
-{
+std::string TDbConnection::FileOfDatabase(const std::string& dbn) {
     std::lock_guard lock(gDatabasesLock);
     auto it = gDatabases.find(dbn);
     return it == gDatabases.end() ? std::string() : it->second;
 }
 
-void TDbConnection::Open(const TDbConnectString &cs)
-{
+void TDbConnection::Open(const TDbConnectString& cs) {
     path_ = cs.Get("dbf");
     dbn_ = cs.Get("dbn");
     if (path_.empty() && !dbn_.empty()) path_ = FileOfDatabase(dbn_);
@@ -77,8 +75,7 @@ void TDbConnection::Open(const TDbConnectString &cs)
     gDatabases[dbn_] = path_;
 }
 
-void TDbConnection::CheckAlive()
-{
+void TDbConnection::CheckAlive() {
     if (!dropped_) {
         struct stat st {};
         if (stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) return;
@@ -88,16 +85,14 @@ void TDbConnection::CheckAlive()
     throw TDbException(SQLE_CONNECTION_TERMINATED);
 }
 
-void TDbConnection::AfterFailure()
-{
+void TDbConnection::AfterFailure() {
     if (TDbSqlite::IsFileFailure(db_.TakeFailure()) && !dropped_) {
         dropped_ = true;
         client_.Dropped();
     }
 }
 
-void TDbConnection::Prepare(db_stmt_no *no, const std::string &text)
-{
+void TDbConnection::Prepare(db_stmt_no* no, const std::string& text) {
     auto st = std::make_unique<TDbStatement>(db_, text, &variables_);
     if (*no != 0 && statements_.count(*no)) {
         DropStatement(no);
@@ -115,15 +110,13 @@ void TDbConnection::Prepare(db_stmt_no *no, const std::string &text)
     throw TDbException(SQLE_NO_MEMORY);
 }
 
-TDbStatement &TDbConnection::Statement(const db_stmt_no *no)
-{
+TDbStatement& TDbConnection::Statement(const db_stmt_no* no) {
     auto it = no ? statements_.find(*no) : statements_.end();
     if (it == statements_.end()) throw TDbException(SQLE_INVALID_STATEMENT);
     return *it->second;
 }
 
-void TDbConnection::DropStatement(db_stmt_no *no)
-{
+void TDbConnection::DropStatement(db_stmt_no* no) {
     auto it = no ? statements_.find(*no) : statements_.end();
     if (it == statements_.end()) throw TDbException(SQLE_INVALID_STATEMENT);
     lastCursor_ = nullptr;
@@ -134,16 +127,14 @@ void TDbConnection::DropStatement(db_stmt_no *no)
     statements_.erase(it);
 }
 
-void TDbConnection::Declare(const std::string &cursor, const db_stmt_no *no, unsigned int options)
-{
-    TDbStatement &st = Statement(no);
+void TDbConnection::Declare(const std::string& cursor, const db_stmt_no* no, unsigned int options) {
+    TDbStatement& st = Statement(no);
     lastCursor_ = nullptr;
     cursors_.erase(cursor);
     cursors_[cursor] = std::make_unique<TDbCursor>(*this, st, *no, cursor, options);
 }
 
-TDbCursor &TDbConnection::Cursor(const char *name)
-{
+TDbCursor& TDbConnection::Cursor(const char* name) {
     if (lastCursor_ && lastCursorName_ == name) return *lastCursor_;
     auto it = cursors_.find(name);
     if (it == cursors_.end()) throw TDbException(SQLE_CURSOR_NOT_DECLARED, name);
@@ -152,29 +143,25 @@ TDbCursor &TDbConnection::Cursor(const char *name)
     return *lastCursor_;
 }
 
-void TDbConnection::BeforeWrite()
-{
+void TDbConnection::BeforeWrite() {
     if (!db_.AutoCommit()) return;
     // Open cursors would keep the transaction on an older snapshot than another connection's
     // last commit, which SQLite refuses to write on; they let go and resume later.
-    for (auto &[name, cursor] : cursors_) cursor->Suspend();
+    for (auto& [name, cursor] : cursors_) cursor->Suspend();
     db_.Exec("BEGIN IMMEDIATE");
 }
 
-void TDbConnection::Commit()
-{
+void TDbConnection::Commit() {
     if (!db_.AutoCommit()) db_.Exec("COMMIT");
 }
 
-void TDbConnection::Rollback()
-{
+void TDbConnection::Rollback() {
     if (db_.AutoCommit()) return;
-    for (auto &[name, cursor] : cursors_) cursor->Suspend();
+    for (auto& [name, cursor] : cursors_) cursor->Suspend();
     db_.Exec("ROLLBACK");
 }
 
-int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results, int32_t &rowCount)
-{
+int TDbConnection::Execute(TDbStatement& st, const sqlda* params, sqlda* results, int32_t& rowCount) {
     rowCount = 0;
     switch (st.Sql().kind) {
     case TDbSql::Begin: BeforeWrite(); return 0;
@@ -192,7 +179,7 @@ int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results
     case TDbSql::SetVariable: // variables stand outside the transactions of the file
     case TDbSql::Plain: break;
     }
-    TDbSqliteStmt &stmt = *st.Stmt();
+    TDbSqliteStmt& stmt = *st.Stmt();
     stmt.Reset();
     TDbStatement::Bind(stmt, params, stmt.ParamCount());
     if (st.Sql().kind == TDbSql::Plain && !stmt.ReadOnly()) BeforeWrite();
@@ -209,38 +196,37 @@ int TDbConnection::Execute(TDbStatement &st, const sqlda *params, sqlda *results
             code = SQLE_NOTFOUND;
         }
     } else {
-        while (stmt.Step()) {
-        }
+        while (stmt.Step()) {}
         rowCount = (int32_t)db_.Changes();
     }
     stmt.Reset();
     return code;
 }
 
-void TDbConnection::ExecuteImmediate(const std::string &text, int32_t &rowCount)
-{
+void TDbConnection::ExecuteImmediate(const std::string& text, int32_t& rowCount) {
     // A script runs statement by statement; the row count is the last statement's.
     rowCount = 0;
     struct Pieces {
         std::vector<std::string> list;
-        ~Pieces() { for (auto &p : list) TDbSecret::Wipe(p); } // a GRANT holds a password
+        ~Pieces() {
+            for (auto& p : list) TDbSecret::Wipe(p);
+        } // a GRANT holds a password
     } pieces{TDbDialect::SplitStatements(text)};
-    for (const std::string &piece : pieces.list) {
+    for (const std::string& piece : pieces.list) {
         TDbStatement st(db_, piece, &variables_);
         Execute(st, nullptr, nullptr, rowCount);
     }
 }
 
-std::string TDbConnection::Option(const std::string &name) const
-{
+std::string TDbConnection::Option(const std::string& name) const {
     auto it = options_.find(Upper(name));
     return it == options_.end() ? std::string() : it->second;
 }
 
-void TDbConnection::ChangeUsers(const TDbSql &sql)
-{
+void TDbConnection::ChangeUsers(const TDbSql& sql) {
     // Only the DBA group changes users; the change is part of the open transaction.
-    if (!TDbCatalog::IsDba(db_, db_.UserId())) throw TDbException(SQLE_PERMISSION_DENIED, "изменять пользователей может только DBA");
+    if (!TDbCatalog::IsDba(db_, db_.UserId()))
+        throw TDbException(SQLE_PERMISSION_DENIED, "изменять пользователей может только DBA");
     BeforeWrite();
     if (sql.kind == TDbSql::GrantConnect) TDbCatalog::GrantConnect(db_, sql.name, sql.secret);
     else if (sql.kind == TDbSql::RevokeConnect) TDbCatalog::RevokeConnect(db_, sql.name);
@@ -249,8 +235,7 @@ void TDbConnection::ChangeUsers(const TDbSql &sql)
 
 bool TDbConnection::Progress() { return client_.OnWait(); }
 
-bool TDbConnection::Busy(int attempt)
-{
+bool TDbConnection::Busy(int attempt) {
     auto now = std::chrono::steady_clock::now();
     if (attempt == 0) busySince_ = now;
     if (client_.OnWait() || now - busySince_ > kBusyTimeout) return false;

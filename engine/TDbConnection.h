@@ -22,47 +22,47 @@ class TDbConnectString;
 
 class TDbConnection : private TDbSqlite::Hooks {
 public:
-    TDbConnection(TDbClient &client, const std::string &name);
+    TDbConnection(TDbClient& client, const std::string& name);
     ~TDbConnection() override;
 
     // Opens the file the connection string names and checks the user.
-    void Open(const TDbConnectString &cs);
-    const std::string &Name() const { return name_; }
-    TDbSqlite &Db() { return db_; }
+    void Open(const TDbConnectString& cs);
+    const std::string& Name() const { return name_; }
+    TDbSqlite& Db() { return db_; }
 
     // Throws SQLE_CONNECTION_TERMINATED (once telling the client) when the file is gone.
     void CheckAlive();
     // After a failed request: a failure of the file itself drops the connection.
     void AfterFailure();
 
-    void Prepare(db_stmt_no *no, const std::string &text);
-    TDbStatement &Statement(const db_stmt_no *no);
-    void DropStatement(db_stmt_no *no);
-    void Declare(const std::string &cursor, const db_stmt_no *no, unsigned int options);
-    TDbCursor &Cursor(const char *name);
+    void Prepare(db_stmt_no* no, const std::string& text);
+    TDbStatement& Statement(const db_stmt_no* no);
+    void DropStatement(db_stmt_no* no);
+    void Declare(const std::string& cursor, const db_stmt_no* no, unsigned int options);
+    TDbCursor& Cursor(const char* name);
 
     // Runs a prepared statement; a statement with results writes its first row. Returns 0 or
     // SQLE_NOTFOUND.
-    int Execute(TDbStatement &st, const sqlda *params, sqlda *results, int32_t &rowCount);
-    void ExecuteImmediate(const std::string &text, int32_t &rowCount);
+    int Execute(TDbStatement& st, const sqlda* params, sqlda* results, int32_t& rowCount);
+    void ExecuteImmediate(const std::string& text, int32_t& rowCount);
     void Commit();
     void Rollback();
     // Opens the chained transaction before a change.
     void BeforeWrite();
 
     // The value a SET OPTION gave a name on this connection ("" when none).
-    std::string Option(const std::string &name) const;
+    std::string Option(const std::string& name) const;
 
     // Process-wide: the file of an open database by its name (dbn), for connections that name
     // the database only.
-    static std::string FileOfDatabase(const std::string &dbn);
+    static std::string FileOfDatabase(const std::string& dbn);
 
 private:
     bool Progress() override;
     bool Busy(int attempt) override;
-    void ChangeUsers(const TDbSql &sql);
+    void ChangeUsers(const TDbSql& sql);
 
-    TDbClient &client_;
+    TDbClient& client_;
     std::string name_;
     std::string path_, dbn_;
     dev_t dev_ = 0;
@@ -71,7 +71,7 @@ private:
     TDbSqlite db_;
     std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;
     std::unordered_map<std::string, std::unique_ptr<TDbCursor>> cursors_;
-    TDbCursor *lastCursor_ = nullptr; // the last one looked up, with its name
+    TDbCursor* lastCursor_ = nullptr; // the last one looked up, with its name
     std::string lastCursorName_;
     db_stmt_no nextNo_ = 1;
     std::chrono::steady_clock::time_point busySince_;

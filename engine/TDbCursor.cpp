@@ -14,8 +14,7 @@ namespace dblib {
 
 namespace {
 
-std::string Quote(const std::string &name)
-{
+std::string Quote(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         if (c == '"') out += '"';
@@ -24,23 +23,21 @@ std::string Quote(const std::string &name)
     return out + "\"";
 }
 
-bool HasWord(const std::string &text, const char *word)
-{
+bool HasWord(const std::string& text, const char* word) {
     std::string u(text);
     std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return (char)std::toupper(c); });
     return u.find(word) != std::string::npos;
 }
 
-constexpr const char *kRowidName = "\"__dblib_rowid\"";
+constexpr const char* kRowidName = "\"__dblib_rowid\"";
 
 // True when an ORDER BY names a result column by its number, which the extra row-id column
 // would shift.
-bool PositionalOrder(const std::string &text)
-{
+bool PositionalOrder(const std::string& text) {
     auto tokens = TDbSqlLexer::Tokens(text);
     bool inOrder = false;
-    const TDbToken *prev = nullptr;
-    for (auto &t : tokens) {
+    const TDbToken* prev = nullptr;
+    for (auto& t : tokens) {
         if (t.kind == TDbToken::Space) continue;
         if (prev && prev->IsWord("ORDER") && t.IsWord("BY")) inOrder = true;
         else if (inOrder && t.kind == TDbToken::Number && prev && (prev->IsWord("BY") || prev->IsPunct(",")))
@@ -52,18 +49,17 @@ bool PositionalOrder(const std::string &text)
 
 } // namespace
 
-TDbCursor::TDbCursor(TDbConnection &conn, TDbStatement &stmt, db_stmt_no stmtNo, const std::string &name,
+TDbCursor::TDbCursor(TDbConnection& conn, TDbStatement& stmt, db_stmt_no stmtNo, const std::string& name,
                      unsigned int options)
     : conn_(conn), stmt_(stmt), stmtNo_(stmtNo), name_(name), options_(options),
-      scroll_((options & CUR_NOSCROLL) == 0)
-{
+      scroll_((options & CUR_NOSCROLL) == 0) {
     if (!stmt.Stmt() || stmt.Columns().empty()) throw TDbException(SQLE_INVALID_STATEMENT);
     runText_ = stmt.Sql().text;
     // A single-table query also reads the row id, so that the row can be read again, changed
     // and deleted through the cursor.
-    const std::string &text = runText_;
-    if (!Table().empty() && !PositionalOrder(text) && !HasWord(text, "GROUP BY") && !HasWord(text, "DISTINCT") && !HasWord(text, "UNION") &&
-        !HasWord(text, "INTERSECT") && !HasWord(text, "EXCEPT")) {
+    const std::string& text = runText_;
+    if (!Table().empty() && !PositionalOrder(text) && !HasWord(text, "GROUP BY") && !HasWord(text, "DISTINCT") &&
+        !HasWord(text, "UNION") && !HasWord(text, "INTERSECT") && !HasWord(text, "EXCEPT")) {
         size_t at = 0;
         while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;
         if (at + 6 <= text.size() && HasWord(text.substr(at, 6), "SELECT")) {
@@ -76,7 +72,7 @@ TDbCursor::TDbCursor(TDbConnection &conn, TDbStatement &stmt, db_stmt_no stmtNo,
                 } else {
                     run_.reset();
                 }
-            } catch (const TDbException &) {
+            } catch (const TDbException&) {
                 run_.reset();
             }
         }
@@ -88,8 +84,7 @@ TDbCursor::TDbCursor(TDbConnection &conn, TDbStatement &stmt, db_stmt_no stmtNo,
 int TDbCursor::ColumnCount() const { return (int)stmt_.Columns().size(); }
 std::string TDbCursor::Table() const { return stmt_.SingleTable(); }
 
-void TDbCursor::Open(const sqlda *params)
-{
+void TDbCursor::Open(const sqlda* params) {
     if (open_) throw TDbException(SQLE_CURSOR_ALREADY_OPEN, name_);
     run_->Reset();
     int count = run_->ParamCount();
@@ -113,16 +108,14 @@ void TDbCursor::Open(const sqlda *params)
     open_ = true;
 }
 
-void TDbCursor::Close()
-{
+void TDbCursor::Close() {
     if (!open_) throw TDbException(SQLE_CURSOR_NOT_OPEN, name_);
     open_ = false;
     run_->Reset();
     store_ = TDbRowStore();
 }
 
-void TDbCursor::Restart()
-{
+void TDbCursor::Restart() {
     restart_ = false;
     run_->Reset();
     for (size_t i = 0; i < params_.size(); ++i) run_->Bind((int)i + 1, params_[i]);
@@ -134,8 +127,7 @@ void TDbCursor::Restart()
     if (!scroll_ && count_ > 0) ReadCurrent();
 }
 
-void TDbCursor::Suspend()
-{
+void TDbCursor::Suspend() {
     if (!open_ || exhausted_ || restart_) return;
     if (!scroll_ && count_ > 0) {
         // The current row of a no-scroll cursor lives in the statement: keep a copy.
@@ -147,8 +139,7 @@ void TDbCursor::Suspend()
     restart_ = true;
 }
 
-void TDbCursor::Step()
-{
+void TDbCursor::Step() {
     if (restart_) Restart();
     if (exhausted_) return;
     bool row;
@@ -169,8 +160,7 @@ void TDbCursor::Step()
     ++count_;
 }
 
-void TDbCursor::ReadCurrent()
-{
+void TDbCursor::ReadCurrent() {
     run_->Row(base_, ColumnCount(), values_.data());
     rowid_ = 0;
     if (base_) {
@@ -180,8 +170,7 @@ void TDbCursor::ReadCurrent()
     }
 }
 
-void TDbCursor::ReplaceCurrent(int64_t t, const std::vector<TDbValue> &now)
-{
+void TDbCursor::ReplaceCurrent(int64_t t, const std::vector<TDbValue>& now) {
     if (scroll_) {
         store_.Replace(t, rowid_, now);
         store_.Get(t, rowid_, values_);
@@ -192,8 +181,7 @@ void TDbCursor::ReplaceCurrent(int64_t t, const std::vector<TDbValue> &now)
     }
 }
 
-bool TDbCursor::Reach(int64_t t)
-{
+bool TDbCursor::Reach(int64_t t) {
     bool stepped = false;
     while (count_ < t && !exhausted_) {
         Step();
@@ -202,13 +190,11 @@ bool TDbCursor::Reach(int64_t t)
     return stepped && count_ == t;
 }
 
-void TDbCursor::ReadAll()
-{
+void TDbCursor::ReadAll() {
     while (!exhausted_) Step();
 }
 
-int TDbCursor::Fetch(unsigned int kind, int32_t offset, sqlda *da, int32_t &rowCount)
-{
+int TDbCursor::Fetch(unsigned int kind, int32_t offset, sqlda* da, int32_t& rowCount) {
     if (!open_) throw TDbException(SQLE_CURSOR_NOT_OPEN, name_);
     if (da) TDbDescriptor::Check(da);
     rowCount = 0;
@@ -245,8 +231,7 @@ int TDbCursor::Fetch(unsigned int kind, int32_t offset, sqlda *da, int32_t &rowC
     return SQLE_NOTFOUND;
 }
 
-int TDbCursor::Deliver(int64_t t, bool fresh, sqlda *da)
-{
+int TDbCursor::Deliver(int64_t t, bool fresh, sqlda* da) {
     // A row just read is in values_ already (a no-scroll cursor keeps its current row there).
     if (!fresh && scroll_) store_.Get(t, rowid_, values_);
     int code = 0;
@@ -269,10 +254,8 @@ int TDbCursor::Deliver(int64_t t, bool fresh, sqlda *da)
     return code;
 }
 
-bool TDbCursor::Reread(int64_t rowid, std::vector<TDbValue> &values)
-{
-    if (!reread_)
-        reread_ = conn_.Db().Prepare("SELECT * FROM (" + runText_ + ") WHERE " + kRowidName + " = ?");
+bool TDbCursor::Reread(int64_t rowid, std::vector<TDbValue>& values) {
+    if (!reread_) reread_ = conn_.Db().Prepare("SELECT * FROM (" + runText_ + ") WHERE " + kRowidName + " = ?");
     reread_->Reset();
     for (size_t i = 0; i < params_.size(); ++i) reread_->Bind((int)i + 1, params_[i]);
     reread_->Bind((int)params_.size() + 1, TDbValue::OfInt(rowid));
@@ -284,21 +267,19 @@ bool TDbCursor::Reread(int64_t rowid, std::vector<TDbValue> &values)
     return true;
 }
 
-void TDbCursor::CurrentRow(int64_t &rowid)
-{
+void TDbCursor::CurrentRow(int64_t& rowid) {
     if (!open_) throw TDbException(SQLE_CURSOR_NOT_OPEN, name_);
     if (pos_ < 1 || pos_ > count_) throw TDbException(SQLE_NO_CURRENT_ROW);
     if (scroll_) store_.Get(pos_, rowid_, values_);
     rowid = rowid_;
 }
 
-void TDbCursor::Put(const sqlda *values, sqlda *into, int32_t &rowCount)
-{
+void TDbCursor::Put(const sqlda* values, sqlda* into, int32_t& rowCount) {
     if (!open_) throw TDbException(SQLE_CURSOR_NOT_OPEN, name_);
     TDbDescriptor::Check(values);
     std::string table = Table();
     if (table.empty()) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
-    const auto &cols = stmt_.Columns();
+    const auto& cols = stmt_.Columns();
     int n = std::min<int>({values->sqld, values->sqln, ColumnCount()});
     // NULL values are left out, so that the column's default (or a generated key) applies.
     std::vector<std::string> store((size_t)n);
@@ -308,7 +289,10 @@ void TDbCursor::Put(const sqlda *values, sqlda *into, int32_t &rowCount)
         if (cols[(size_t)i].origin.empty()) continue;
         TDbValue v = TDbDescriptor::Read(values->sqlvar[i], store[(size_t)i]);
         if (v.IsNull()) continue;
-        if (!names.empty()) { names += ", "; marks += ", "; }
+        if (!names.empty()) {
+            names += ", ";
+            marks += ", ";
+        }
         names += Quote(cols[(size_t)i].origin);
         marks += "?";
         bound.push_back(v);
@@ -318,8 +302,7 @@ void TDbCursor::Put(const sqlda *values, sqlda *into, int32_t &rowCount)
     conn_.BeforeWrite();
     auto ins = conn_.Db().Prepare(sql);
     for (size_t i = 0; i < bound.size(); ++i) ins->Bind((int)i + 1, bound[i]);
-    while (ins->Step()) {
-    }
+    while (ins->Step()) {}
     int64_t rowid = conn_.Db().LastRowid();
     rowCount = 1;
     if (!into) return;
@@ -337,14 +320,13 @@ void TDbCursor::Put(const sqlda *values, sqlda *into, int32_t &rowCount)
     }
 }
 
-void TDbCursor::Update(const sqlda *values, int32_t &rowCount)
-{
+void TDbCursor::Update(const sqlda* values, int32_t& rowCount) {
     TDbDescriptor::Check(values);
     int64_t rowid = 0;
     CurrentRow(rowid);
     std::string table = Table();
     if (table.empty() || !base_) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
-    const auto &cols = stmt_.Columns();
+    const auto& cols = stmt_.Columns();
     int n = std::min<int>({values->sqld, values->sqln, ColumnCount()});
     std::vector<std::string> store((size_t)n);
     std::vector<TDbValue> bound;
@@ -360,8 +342,7 @@ void TDbCursor::Update(const sqlda *values, int32_t &rowCount)
     auto upd = conn_.Db().Prepare("UPDATE " + Quote(table) + " SET " + sets + " WHERE rowid = ?");
     for (size_t i = 0; i < bound.size(); ++i) upd->Bind((int)i + 1, bound[i]);
     upd->Bind((int)bound.size() + 1, TDbValue::OfInt(rowid));
-    while (upd->Step()) {
-    }
+    while (upd->Step()) {}
     rowCount = (int32_t)conn_.Db().Changes();
     if (rowCount == 0) throw TDbException(SQLE_NO_CURRENT_ROW);
     // The cursor's own change is not a change "since it was read".
@@ -372,8 +353,7 @@ void TDbCursor::Update(const sqlda *values, int32_t &rowCount)
     }
 }
 
-void TDbCursor::Delete(int32_t &rowCount)
-{
+void TDbCursor::Delete(int32_t& rowCount) {
     int64_t rowid = 0;
     CurrentRow(rowid);
     std::string table = Table();
@@ -381,26 +361,24 @@ void TDbCursor::Delete(int32_t &rowCount)
     conn_.BeforeWrite();
     auto del = conn_.Db().Prepare("DELETE FROM " + Quote(table) + " WHERE rowid = ?");
     del->Bind(1, TDbValue::OfInt(rowid));
-    while (del->Step()) {
-    }
+    while (del->Step()) {}
     rowCount = (int32_t)conn_.Db().Changes();
     if (rowCount == 0) throw TDbException(SQLE_NO_CURRENT_ROW);
 }
 
-void TDbCursor::GetData(unsigned int column, uint32_t offset, sqlda *da, int32_t &rowCount)
-{
+void TDbCursor::GetData(unsigned int column, uint32_t offset, sqlda* da, int32_t& rowCount) {
     TDbDescriptor::Check(da);
     int64_t rowid = 0;
     CurrentRow(rowid);
     if (column < 1 || (int)column > ColumnCount()) throw TDbException(SQLE_INVALID_PARAMETER, "номер столбца");
     if (da->sqln < 1) throw TDbException(SQLE_INVALID_DESCRIPTOR);
-    sqlvar &var = da->sqlvar[0];
-    const TDbValue &v = values_[column - 1];
+    sqlvar& var = da->sqlvar[0];
+    const TDbValue& v = values_[column - 1];
     rowCount = 0;
     if (v.IsNull()) {
         if (var.sqlind) *var.sqlind = -1;
         if (var.sqldata && (var.sqltype & DT_TYPES) != DT_STRING) std::memset(var.sqldata, 0, 2);
-        else if (var.sqldata) *static_cast<char *>(var.sqldata) = 0;
+        else if (var.sqldata) *static_cast<char*>(var.sqldata) = 0;
         return;
     }
     if (!var.sqldata) throw TDbException(SQLE_INVALID_DESCRIPTOR);
@@ -418,18 +396,21 @@ void TDbCursor::GetData(unsigned int column, uint32_t offset, sqlda *da, int32_t
     int type = var.sqltype & DT_TYPES;
     int len = std::max<int>(var.sqllen, 0);
     size_t room;
-    char *p = static_cast<char *>(var.sqldata);
+    char* p = static_cast<char*>(var.sqldata);
     switch (type) {
-    case DT_VARCHAR: case DT_BINARY: room = (size_t)len; break;
+    case DT_VARCHAR:
+    case DT_BINARY: room = (size_t)len; break;
     case DT_STRING: room = (size_t)std::max(len - 1, 0); break;
     case DT_FIXCHAR: room = (size_t)len; break;
-    case DT_LONGVARCHAR: case DT_LONGBINARY: room = (size_t)len; break;
+    case DT_LONGVARCHAR:
+    case DT_LONGBINARY: room = (size_t)len; break;
     default: throw TDbException(SQLE_INVALID_DESCRIPTOR);
     }
     // Past the end the piece is empty but still points into the value, never at null.
     std::string_view piece = bytes.substr(std::min<size_t>(offset, bytes.size()), room);
     switch (type) {
-    case DT_VARCHAR: case DT_BINARY: {
+    case DT_VARCHAR:
+    case DT_BINARY: {
         uint16_t n = (uint16_t)piece.size();
         std::memcpy(p, &n, 2);
         std::memcpy(p + 2, piece.data(), piece.size());
@@ -439,9 +420,7 @@ void TDbCursor::GetData(unsigned int column, uint32_t offset, sqlda *da, int32_t
         std::memcpy(p, piece.data(), piece.size());
         p[piece.size()] = 0;
         break;
-    case DT_FIXCHAR:
-        std::memcpy(p, piece.data(), piece.size());
-        break;
+    case DT_FIXCHAR: std::memcpy(p, piece.data(), piece.size()); break;
     default: {
         uint32_t n = (uint32_t)piece.size();
         std::memcpy(p, &n, 4);

@@ -21,20 +21,20 @@ class TDbStatement;
 
 class TDbCursor {
 public:
-    TDbCursor(TDbConnection &conn, TDbStatement &stmt, db_stmt_no stmtNo, const std::string &name,
+    TDbCursor(TDbConnection& conn, TDbStatement& stmt, db_stmt_no stmtNo, const std::string& name,
               unsigned int options);
 
     db_stmt_no StmtNo() const { return stmtNo_; }
     bool IsOpen() const { return open_; }
 
-    void Open(const sqlda *params);
+    void Open(const sqlda* params);
     void Close();
     // Returns 0, SQLE_NOTFOUND, SQLE_NO_CURRENT_ROW or SQLE_ROW_UPDATED_WARNING.
-    int Fetch(unsigned int kind, int32_t offset, sqlda *da, int32_t &rowCount);
-    void Put(const sqlda *values, sqlda *into, int32_t &rowCount);
-    void Update(const sqlda *values, int32_t &rowCount);
-    void Delete(int32_t &rowCount);
-    void GetData(unsigned int column, uint32_t offset, sqlda *da, int32_t &rowCount);
+    int Fetch(unsigned int kind, int32_t offset, sqlda* da, int32_t& rowCount);
+    void Put(const sqlda* values, sqlda* into, int32_t& rowCount);
+    void Update(const sqlda* values, int32_t& rowCount);
+    void Delete(int32_t& rowCount);
+    void GetData(unsigned int column, uint32_t offset, sqlda* da, int32_t& rowCount);
     // Lets go of the SQLite statement (and with it the snapshot of the data it reads), so
     // that the connection can write on the latest data or roll back; the cursor runs its
     // statement again and steps to its row on next use.
@@ -43,24 +43,24 @@ public:
 private:
     void Step();
     void ReadCurrent();
-    void ReplaceCurrent(int64_t t, const std::vector<TDbValue> &now);
+    void ReplaceCurrent(int64_t t, const std::vector<TDbValue>& now);
     void Restart();
     bool Reach(int64_t t);
     void ReadAll();
-    int Deliver(int64_t t, bool fresh, sqlda *da);
-    bool Reread(int64_t rowid, std::vector<TDbValue> &values);
-    void CurrentRow(int64_t &rowid);
+    int Deliver(int64_t t, bool fresh, sqlda* da);
+    bool Reread(int64_t rowid, std::vector<TDbValue>& values);
+    void CurrentRow(int64_t& rowid);
     std::string Table() const;
     int ColumnCount() const;
 
-    TDbConnection &conn_;
-    TDbStatement &stmt_;
+    TDbConnection& conn_;
+    TDbStatement& stmt_;
     db_stmt_no stmtNo_;
     std::string name_;
     unsigned int options_;
     bool scroll_;
 
-    std::string runText_;                 // the statement as the cursor runs it
+    std::string runText_; // the statement as the cursor runs it
     std::unique_ptr<TDbSqliteStmt> run_;
     std::unique_ptr<TDbSqliteStmt> reread_;
     int base_ = 0;                        // 1 when column 0 is the row id
@@ -69,9 +69,9 @@ private:
 
     bool open_ = false, exhausted_ = false, restart_ = false;
     int64_t pos_ = 0, count_ = 0;
-    int64_t rowid_ = 0;               // row id of the current row
+    int64_t rowid_ = 0; // row id of the current row
     TDbRowStore store_;
-    std::vector<TDbValue> values_;    // the current row (a no-scroll cursor's only copy)
+    std::vector<TDbValue> values_; // the current row (a no-scroll cursor's only copy)
 };
 
 } // namespace dblib

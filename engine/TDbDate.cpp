@@ -9,8 +9,7 @@ namespace dblib {
 
 namespace {
 
-bool Digits(std::string_view t, size_t at, size_t n, int &out)
-{
+bool Digits(std::string_view t, size_t at, size_t n, int& out) {
     if (at + n > t.size()) return false;
     int v = 0;
     for (size_t k = 0; k < n; ++k) {
@@ -24,15 +23,13 @@ bool Digits(std::string_view t, size_t at, size_t n, int &out)
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int DaysInMonth(int y, int m)
-{
+int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
 // Days since 1970-01-01 of a civil date.
-long DaysFromCivil(int y, int m, int d)
-{
+long DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = (unsigned)(y - era * 400);
@@ -42,8 +39,7 @@ long DaysFromCivil(int y, int m, int d)
 }
 
 // Parses 'HH:MM[:SS[.f...]]' at t[at...], up to the end.
-bool ParseTime(std::string_view t, size_t at, TDbDateTime &v)
-{
+bool ParseTime(std::string_view t, size_t at, TDbDateTime& v) {
     if (!Digits(t, at, 2, v.hour) || at + 2 >= t.size() || t[at + 2] != ':' || !Digits(t, at + 3, 2, v.minute))
         return false;
     at += 5;
@@ -72,8 +68,7 @@ bool ParseTime(std::string_view t, size_t at, TDbDateTime &v)
 
 } // namespace
 
-bool TDbDate::Parse(std::string_view t, TDbDateTime &v)
-{
+bool TDbDate::Parse(std::string_view t, TDbDateTime& v) {
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     v = TDbDateTime();
@@ -88,27 +83,22 @@ bool TDbDate::Parse(std::string_view t, TDbDateTime &v)
     return ParseTime(t, 0, v);
 }
 
-std::string TDbDate::DateText(const TDbDateTime &v)
-{
+std::string TDbDate::DateText(const TDbDateTime& v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", v.year, v.month, v.day);
     return buf;
 }
 
-std::string TDbDate::TimeText(const TDbDateTime &v)
-{
+std::string TDbDate::TimeText(const TDbDateTime& v) {
     char buf[32];
-    if (v.micro)
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%06d", v.hour, v.minute, v.second, v.micro);
-    else
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.hour, v.minute, v.second);
+    if (v.micro) std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%06d", v.hour, v.minute, v.second, v.micro);
+    else std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.hour, v.minute, v.second);
     return buf;
 }
 
-std::string TDbDate::TimestampText(const TDbDateTime &v) { return DateText(v) + " " + TimeText(v); }
+std::string TDbDate::TimestampText(const TDbDateTime& v) { return DateText(v) + " " + TimeText(v); }
 
-std::string TDbDate::Canonical(const TDbDateTime &v)
-{
+std::string TDbDate::Canonical(const TDbDateTime& v) {
     if (!v.hasDate) return TimeText(v);
     // The program's time values carry the zero date 1899-12-30: they are times of day.
     bool zeroDate = v.year == 1899 && v.month == 12 && v.day == 30;
@@ -118,8 +108,7 @@ std::string TDbDate::Canonical(const TDbDateTime &v)
     return TimestampText(v);
 }
 
-void TDbDate::ToStruct(const TDbDateTime &v, sqldatetime &out)
-{
+void TDbDate::ToStruct(const TDbDateTime& v, sqldatetime& out) {
     std::memset(&out, 0, sizeof out);
     int y = v.hasDate ? v.year : 1899, m = v.hasDate ? v.month : 12, d = v.hasDate ? v.day : 30;
     out.year = (int16_t)y;
@@ -134,8 +123,7 @@ void TDbDate::ToStruct(const TDbDateTime &v, sqldatetime &out)
     out.microsecond = v.micro;
 }
 
-bool TDbDate::FromStruct(const sqldatetime &in, TDbDateTime &v)
-{
+bool TDbDate::FromStruct(const sqldatetime& in, TDbDateTime& v) {
     v = TDbDateTime();
     v.year = in.year;
     v.month = in.month + 1;
@@ -145,8 +133,8 @@ bool TDbDate::FromStruct(const sqldatetime &in, TDbDateTime &v)
     v.second = in.second;
     v.micro = in.microsecond;
     v.hasDate = v.hasTime = true;
-    return v.month >= 1 && v.month <= 12 && v.day >= 1 && v.day <= DaysInMonth(v.year, v.month) &&
-           v.hour < 24 && v.minute < 60 && v.second < 60 && v.micro >= 0 && v.micro < 1000000;
+    return v.month >= 1 && v.month <= 12 && v.day >= 1 && v.day <= DaysInMonth(v.year, v.month) && v.hour < 24 &&
+           v.minute < 60 && v.second < 60 && v.micro >= 0 && v.micro < 1000000;
 }
 
 } // namespace dblib

@@ -21,14 +21,14 @@ struct TDbDateTime {
 class TDbDate {
 public:
     // Accepts 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM[:SS[.f...]]' (also with 'T'), 'HH:MM[:SS[.f]]'.
-    static bool Parse(std::string_view text, TDbDateTime &out);
+    static bool Parse(std::string_view text, TDbDateTime& out);
     // The stored form of a date-time value (midnight gives the bare date).
-    static std::string Canonical(const TDbDateTime &v);
-    static std::string DateText(const TDbDateTime &v);
-    static std::string TimeText(const TDbDateTime &v);
-    static std::string TimestampText(const TDbDateTime &v);
-    static void ToStruct(const TDbDateTime &v, sqldatetime &out);
-    static bool FromStruct(const sqldatetime &in, TDbDateTime &out);
+    static std::string Canonical(const TDbDateTime& v);
+    static std::string DateText(const TDbDateTime& v);
+    static std::string TimeText(const TDbDateTime& v);
+    static std::string TimestampText(const TDbDateTime& v);
+    static void ToStruct(const TDbDateTime& v, sqldatetime& out);
+    static bool FromStruct(const sqldatetime& in, TDbDateTime& out);
 };
 
 } // namespace dblib

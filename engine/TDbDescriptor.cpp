@@ -18,31 +18,28 @@ namespace {
 // Behind the variables: sqln indicators, then (aligned) sqln pointers to the buffers that
 // Fill allocated.
 size_t IndicatorsAt(unsigned n) { return (size_t)SQLDA_SIZE(n); }
-size_t OwnedAt(unsigned n)
-{
+size_t OwnedAt(unsigned n) {
     size_t at = IndicatorsAt(n) + n * sizeof(int16_t);
-    return (at + alignof(void *) - 1) / alignof(void *) * alignof(void *);
+    return (at + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 }
-size_t BlockSize(unsigned n) { return OwnedAt(n) + n * sizeof(void *); }
+size_t BlockSize(unsigned n) { return OwnedAt(n) + n * sizeof(void*); }
 
 // Descriptors made by Alloc carry this mark after "SQLDA"; static ones made by a caller do not.
 constexpr char kOwnMark[] = "SQLDA  \x01";
 
-void **Owned(sqlda *da) { return reinterpret_cast<void **>(reinterpret_cast<char *>(da) + OwnedAt(da->sqln)); }
-bool IsOwn(const sqlda *da) { return std::memcmp(da->sqldaid, kOwnMark, 8) == 0; }
+void** Owned(sqlda* da) { return reinterpret_cast<void**>(reinterpret_cast<char*>(da) + OwnedAt(da->sqln)); }
+bool IsOwn(const sqlda* da) { return std::memcmp(da->sqldaid, kOwnMark, 8) == 0; }
 
-void FreeBuffers(sqlda *da)
-{
+void FreeBuffers(sqlda* da) {
     if (!IsOwn(da)) return;
-    void **owned = Owned(da);
+    void** owned = Owned(da);
     for (int i = 0; i < da->sqln; ++i) {
         std::free(owned[i]);
         owned[i] = nullptr;
     }
 }
 
-std::string NumberText(const TDbValue &v)
-{
+std::string NumberText(const TDbValue& v) {
     char buf[64];
     if (v.kind == TDbValue::Int) std::snprintf(buf, sizeof buf, "%lld", (long long)v.i);
     else std::snprintf(buf, sizeof buf, "%.15g", v.d);
@@ -50,21 +47,19 @@ std::string NumberText(const TDbValue &v)
 }
 
 // The bytes of a value as text or binary.
-std::string_view Bytes(const TDbValue &v, std::string &tmp)
-{
+std::string_view Bytes(const TDbValue& v, std::string& tmp) {
     if (v.kind == TDbValue::Text || v.kind == TDbValue::Blob) return v.s;
     tmp = NumberText(v);
     return tmp;
 }
 
-bool ToDouble(const TDbValue &v, double &out)
-{
+bool ToDouble(const TDbValue& v, double& out) {
     switch (v.kind) {
     case TDbValue::Int: out = (double)v.i; return true;
     case TDbValue::Real: out = v.d; return true;
     case TDbValue::Text: {
         std::string s(v.s);
-        char *end = nullptr;
+        char* end = nullptr;
         out = std::strtod(s.c_str(), &end);
         while (end && *end == ' ') ++end;
         return end && end != s.c_str() && *end == 0;
@@ -73,17 +68,18 @@ bool ToDouble(const TDbValue &v, double &out)
     }
 }
 
-bool ToInt(const TDbValue &v, int64_t &out)
-{
-    if (v.kind == TDbValue::Int) { out = v.i; return true; }
+bool ToInt(const TDbValue& v, int64_t& out) {
+    if (v.kind == TDbValue::Int) {
+        out = v.i;
+        return true;
+    }
     double d;
     if (!ToDouble(v, d) || std::isnan(d) || d > 9.2e18 || d < -9.2e18) return false;
     out = (int64_t)std::llround(d);
     return true;
 }
 
-void PackDecimal(void *data, int len, const TDbValue &v)
-{
+void PackDecimal(void* data, int len, const TDbValue& v) {
     int p = DECIMAL_PRECISION(len), s = DECIMAL_SCALE(len);
     if (p <= 0) p = 1;
     double d;
@@ -106,7 +102,7 @@ void PackDecimal(void *data, int len, const TDbValue &v)
     if ((int)digits.size() > p) throw TDbException(SQLE_VALUE_TOO_LONG, NumberText(v));
     if (digits.empty()) negative = false;
     int bytes = DECIMAL_BYTES(p), nibbles = bytes * 2;
-    auto *out = static_cast<unsigned char *>(data);
+    auto* out = static_cast<unsigned char*>(data);
     std::memset(out, 0, (size_t)bytes);
     // Digits right-aligned before the sign nibble.
     for (size_t k = 0; k < digits.size(); ++k) {
@@ -117,12 +113,11 @@ void PackDecimal(void *data, int len, const TDbValue &v)
     out[bytes - 1] |= negative ? 0x0D : 0x0C;
 }
 
-TDbValue UnpackDecimal(const void *data, int len, std::string &storage)
-{
+TDbValue UnpackDecimal(const void* data, int len, std::string& storage) {
     int p = DECIMAL_PRECISION(len), s = DECIMAL_SCALE(len);
     if (p <= 0) p = 1;
     int bytes = DECIMAL_BYTES(p), nibbles = bytes * 2;
-    auto *in = static_cast<const unsigned char *>(data);
+    auto* in = static_cast<const unsigned char*>(data);
     std::string digits;
     for (int n = 0; n < nibbles - 1; ++n) {
         int val = n % 2 ? in[n / 2] & 0x0F : in[n / 2] >> 4;
@@ -132,7 +127,7 @@ TDbValue UnpackDecimal(const void *data, int len, std::string &storage)
     if (s > 0 && s < (int)digits.size()) digits.insert(digits.size() - (size_t)s, ".");
     storage = (negative ? "-" : "") + digits;
     if (s == 0) {
-        char *end = nullptr;
+        char* end = nullptr;
         long long i = std::strtoll(storage.c_str(), &end, 10);
         if (end && *end == 0 && digits.size() <= 18) return TDbValue::OfInt(i);
     }
@@ -140,8 +135,7 @@ TDbValue UnpackDecimal(const void *data, int len, std::string &storage)
 }
 
 // Text given by a DATE/TIME/TIMESTAMP input: stored in the canonical form when it parses.
-TDbValue DateValue(std::string_view text, std::string &storage)
-{
+TDbValue DateValue(std::string_view text, std::string& storage) {
     TDbDateTime dt;
     if (TDbDate::Parse(text, dt)) {
         storage = TDbDate::Canonical(dt);
@@ -150,50 +144,58 @@ TDbValue DateValue(std::string_view text, std::string &storage)
     return TDbValue::OfText(text);
 }
 
-size_t TextLength(const char *p, int len) { return len > 0 ? strnlen(p, (size_t)len) : std::strlen(p); }
+size_t TextLength(const char* p, int len) { return len > 0 ? strnlen(p, (size_t)len) : std::strlen(p); }
 
 } // namespace
 
-sqlda *TDbDescriptor::Alloc(unsigned int count)
-{
+sqlda* TDbDescriptor::Alloc(unsigned int count) {
     if (count > 32767) return nullptr;
-    void *block = std::calloc(1, BlockSize(count));
+    void* block = std::calloc(1, BlockSize(count));
     if (!block) return nullptr;
-    auto *da = static_cast<sqlda *>(block);
+    auto* da = static_cast<sqlda*>(block);
     std::memcpy(da->sqldaid, kOwnMark, 8);
     da->sqldabc = SQLDA_SIZE(count);
     da->sqln = (int16_t)count;
     da->sqld = 0;
-    auto *ind = reinterpret_cast<int16_t *>(static_cast<char *>(block) + IndicatorsAt(count));
+    auto* ind = reinterpret_cast<int16_t*>(static_cast<char*>(block) + IndicatorsAt(count));
     for (unsigned i = 0; i < count; ++i) da->sqlvar[i].sqlind = &ind[i];
     return da;
 }
 
-size_t TDbDescriptor::BufferSize(int type, int len)
-{
+size_t TDbDescriptor::BufferSize(int type, int len) {
     switch (type & DT_TYPES) {
-    case DT_DATE: case DT_TIME: case DT_TIMESTAMP: case DT_FIXCHAR: case DT_STRING:
-        return (size_t)std::max(len, 1);
+    case DT_DATE:
+    case DT_TIME:
+    case DT_TIMESTAMP:
+    case DT_FIXCHAR:
+    case DT_STRING: return (size_t)std::max(len, 1);
     case DT_TIMESTAMP_STRUCT: return sizeof(sqldatetime);
-    case DT_VARCHAR: case DT_BINARY: return (size_t)std::max(len, 0) + 2;
-    case DT_LONGVARCHAR: case DT_LONGBINARY: return len > 0 ? (size_t)len + 4 : 0;
-    case DT_DOUBLE: case DT_BIGINT: case DT_UNSBIGINT: return 8;
-    case DT_FLOAT: case DT_INT: case DT_UNSINT: return 4;
-    case DT_SMALLINT: case DT_UNSSMALLINT: return 2;
-    case DT_TINYINT: case DT_BIT: return 1;
+    case DT_VARCHAR:
+    case DT_BINARY: return (size_t)std::max(len, 0) + 2;
+    case DT_LONGVARCHAR:
+    case DT_LONGBINARY: return len > 0 ? (size_t)len + 4 : 0;
+    case DT_DOUBLE:
+    case DT_BIGINT:
+    case DT_UNSBIGINT: return 8;
+    case DT_FLOAT:
+    case DT_INT:
+    case DT_UNSINT: return 4;
+    case DT_SMALLINT:
+    case DT_UNSSMALLINT: return 2;
+    case DT_TINYINT:
+    case DT_BIT: return 1;
     case DT_DECIMAL: return (size_t)DECIMAL_BYTES(std::max(DECIMAL_PRECISION(len), 1));
     default: return len > 0 ? (size_t)len : 0;
     }
 }
 
-bool TDbDescriptor::Fill(sqlda *da)
-{
+bool TDbDescriptor::Fill(sqlda* da) {
     if (!IsOwn(da)) return true;
     FreeBuffers(da);
-    void **owned = Owned(da);
+    void** owned = Owned(da);
     int n = std::min(da->sqld, da->sqln);
     for (int i = 0; i < n; ++i) {
-        sqlvar &v = da->sqlvar[i];
+        sqlvar& v = da->sqlvar[i];
         size_t size = BufferSize(v.sqltype, v.sqllen);
         v.sqldata = nullptr;
         if (size == 0) continue;
@@ -204,29 +206,25 @@ bool TDbDescriptor::Fill(sqlda *da)
     return true;
 }
 
-void TDbDescriptor::Free(sqlda *da)
-{
+void TDbDescriptor::Free(sqlda* da) {
     if (da && IsOwn(da)) std::free(da);
 }
 
-void TDbDescriptor::FreeFilled(sqlda *da)
-{
+void TDbDescriptor::FreeFilled(sqlda* da) {
     if (!da || !IsOwn(da)) return;
     FreeBuffers(da);
     std::free(da);
 }
 
-void TDbDescriptor::Check(const sqlda *da)
-{
+void TDbDescriptor::Check(const sqlda* da) {
     if (!da || std::memcmp(da->sqldaid, "SQLDA", 5) != 0 || da->sqln < 0 || da->sqld < 0)
         throw TDbException(SQLE_INVALID_DESCRIPTOR);
 }
 
-TDbValue TDbDescriptor::Read(const sqlvar &var, std::string &storage)
-{
+TDbValue TDbDescriptor::Read(const sqlvar& var, std::string& storage) {
     if ((var.sqltype & DT_NULLS_ALLOWED) && var.sqlind && *var.sqlind < 0) return TDbValue::OfNull();
     if (!var.sqldata) return TDbValue::OfNull();
-    const char *p = static_cast<const char *>(var.sqldata);
+    const char* p = static_cast<const char*>(var.sqldata);
     int len = var.sqllen;
     switch (var.sqltype & DT_TYPES) {
     case DT_TIMESTAMP_STRUCT: {
@@ -237,9 +235,11 @@ TDbValue TDbDescriptor::Read(const sqlvar &var, std::string &storage)
         storage = TDbDate::Canonical(dt);
         return TDbValue::OfText(storage);
     }
-    case DT_DATE: case DT_TIME: case DT_TIMESTAMP:
-        return DateValue(std::string_view(p, TextLength(p, len)), storage);
-    case DT_VARCHAR: case DT_BINARY: {
+    case DT_DATE:
+    case DT_TIME:
+    case DT_TIMESTAMP: return DateValue(std::string_view(p, TextLength(p, len)), storage);
+    case DT_VARCHAR:
+    case DT_BINARY: {
         uint16_t n;
         std::memcpy(&n, p, 2);
         size_t size = std::min<size_t>(n, (size_t)std::max(len, 0));
@@ -248,21 +248,50 @@ TDbValue TDbDescriptor::Read(const sqlvar &var, std::string &storage)
     }
     case DT_FIXCHAR: return TDbValue::OfText(std::string_view(p, strnlen(p, (size_t)std::max(len, 0))));
     case DT_STRING: return TDbValue::OfText(std::string_view(p, TextLength(p, len)));
-    case DT_LONGVARCHAR: case DT_LONGBINARY: {
+    case DT_LONGVARCHAR:
+    case DT_LONGBINARY: {
         uint32_t n;
         std::memcpy(&n, p, 4);
         std::string_view s(p + 4, len > 0 ? std::min<size_t>(n, (size_t)len) : n);
         return (var.sqltype & DT_TYPES) == DT_LONGBINARY ? TDbValue::OfBlob(s) : TDbValue::OfText(s);
     }
-    case DT_DOUBLE: { double d; std::memcpy(&d, p, 8); return TDbValue::OfReal(d); }
-    case DT_FLOAT: { float f; std::memcpy(&f, p, 4); return TDbValue::OfReal(f); }
+    case DT_DOUBLE: {
+        double d;
+        std::memcpy(&d, p, 8);
+        return TDbValue::OfReal(d);
+    }
+    case DT_FLOAT: {
+        float f;
+        std::memcpy(&f, p, 4);
+        return TDbValue::OfReal(f);
+    }
     case DT_DECIMAL: return UnpackDecimal(p, len, storage);
-    case DT_INT: { int32_t x; std::memcpy(&x, p, 4); return TDbValue::OfInt(x); }
-    case DT_UNSINT: { uint32_t x; std::memcpy(&x, p, 4); return TDbValue::OfInt(x); }
-    case DT_SMALLINT: { int16_t x; std::memcpy(&x, p, 2); return TDbValue::OfInt(x); }
-    case DT_UNSSMALLINT: { uint16_t x; std::memcpy(&x, p, 2); return TDbValue::OfInt(x); }
+    case DT_INT: {
+        int32_t x;
+        std::memcpy(&x, p, 4);
+        return TDbValue::OfInt(x);
+    }
+    case DT_UNSINT: {
+        uint32_t x;
+        std::memcpy(&x, p, 4);
+        return TDbValue::OfInt(x);
+    }
+    case DT_SMALLINT: {
+        int16_t x;
+        std::memcpy(&x, p, 2);
+        return TDbValue::OfInt(x);
+    }
+    case DT_UNSSMALLINT: {
+        uint16_t x;
+        std::memcpy(&x, p, 2);
+        return TDbValue::OfInt(x);
+    }
     case DT_TINYINT: return TDbValue::OfInt((int8_t)p[0]);
-    case DT_BIGINT: { int64_t x; std::memcpy(&x, p, 8); return TDbValue::OfInt(x); }
+    case DT_BIGINT: {
+        int64_t x;
+        std::memcpy(&x, p, 8);
+        return TDbValue::OfInt(x);
+    }
     case DT_UNSBIGINT: {
         uint64_t x;
         std::memcpy(&x, p, 8);
@@ -273,8 +302,7 @@ TDbValue TDbDescriptor::Read(const sqlvar &var, std::string &storage)
     }
 }
 
-bool TDbDescriptor::Write(sqlvar &var, const TDbValue &v)
-{
+bool TDbDescriptor::Write(sqlvar& var, const TDbValue& v) {
     int type = var.sqltype & DT_TYPES;
     int len = var.sqllen;
     if (v.IsNull()) {
@@ -283,7 +311,7 @@ bool TDbDescriptor::Write(sqlvar &var, const TDbValue &v)
     }
     if (var.sqlind) *var.sqlind = 0;
     if (!var.sqldata) return false;
-    char *p = static_cast<char *>(var.sqldata);
+    char* p = static_cast<char*>(var.sqldata);
     std::string tmp;
     bool cut = false;
     auto cutTo = [&](std::string_view s, size_t room) {
@@ -293,7 +321,10 @@ bool TDbDescriptor::Write(sqlvar &var, const TDbValue &v)
         return s.substr(0, room);
     };
     switch (type) {
-    case DT_TIMESTAMP_STRUCT: case DT_DATE: case DT_TIME: case DT_TIMESTAMP: {
+    case DT_TIMESTAMP_STRUCT:
+    case DT_DATE:
+    case DT_TIME:
+    case DT_TIMESTAMP: {
         TDbDateTime dt;
         std::string_view text = Bytes(v, tmp);
         if (!TDbDate::Parse(text, dt)) throw TDbException(SQLE_CONVERSION_ERROR, std::string(text));
@@ -303,14 +334,16 @@ bool TDbDescriptor::Write(sqlvar &var, const TDbValue &v)
             std::memcpy(p, &st, sizeof st);
             break;
         }
-        std::string out = type == DT_DATE ? TDbDate::DateText(dt)
-                        : type == DT_TIME ? TDbDate::TimeText(dt) : TDbDate::TimestampText(dt);
+        std::string out = type == DT_DATE   ? TDbDate::DateText(dt)
+                          : type == DT_TIME ? TDbDate::TimeText(dt)
+                                            : TDbDate::TimestampText(dt);
         std::string_view s = cutTo(out, (size_t)std::max(len - 1, 0));
         std::memcpy(p, s.data(), s.size());
         p[s.size()] = 0;
         break;
     }
-    case DT_VARCHAR: case DT_BINARY: {
+    case DT_VARCHAR:
+    case DT_BINARY: {
         std::string_view s = cutTo(Bytes(v, tmp), (size_t)std::max(len, 0));
         uint16_t n = (uint16_t)s.size();
         std::memcpy(p, &n, 2);
@@ -329,7 +362,8 @@ bool TDbDescriptor::Write(sqlvar &var, const TDbValue &v)
         p[s.size()] = 0;
         break;
     }
-    case DT_LONGVARCHAR: case DT_LONGBINARY: {
+    case DT_LONGVARCHAR:
+    case DT_LONGBINARY: {
         if (len <= 0) break;
         std::string_view s = cutTo(Bytes(v, tmp), (size_t)len);
         uint32_t n = (uint32_t)s.size();
@@ -337,21 +371,35 @@ bool TDbDescriptor::Write(sqlvar &var, const TDbValue &v)
         std::memcpy(p + 4, s.data(), s.size());
         break;
     }
-    case DT_DOUBLE: case DT_FLOAT: {
+    case DT_DOUBLE:
+    case DT_FLOAT: {
         double d;
         if (!ToDouble(v, d)) throw TDbException(SQLE_CONVERSION_ERROR, std::string(Bytes(v, tmp)));
         if (type == DT_DOUBLE) std::memcpy(p, &d, 8);
-        else { float f = (float)d; std::memcpy(p, &f, 4); }
+        else {
+            float f = (float)d;
+            std::memcpy(p, &f, 4);
+        }
         break;
     }
     case DT_DECIMAL: PackDecimal(p, len, v); break;
-    case DT_INT: case DT_UNSINT: case DT_SMALLINT: case DT_UNSSMALLINT: case DT_TINYINT:
-    case DT_BIGINT: case DT_UNSBIGINT: case DT_BIT: {
+    case DT_INT:
+    case DT_UNSINT:
+    case DT_SMALLINT:
+    case DT_UNSSMALLINT:
+    case DT_TINYINT:
+    case DT_BIGINT:
+    case DT_UNSBIGINT:
+    case DT_BIT: {
         int64_t i;
         if (!ToInt(v, i)) throw TDbException(SQLE_CONVERSION_ERROR, std::string(Bytes(v, tmp)));
-        if (type == DT_INT || type == DT_UNSINT) { int32_t x = (int32_t)i; std::memcpy(p, &x, 4); }
-        else if (type == DT_SMALLINT || type == DT_UNSSMALLINT) { int16_t x = (int16_t)i; std::memcpy(p, &x, 2); }
-        else if (type == DT_TINYINT) p[0] = (char)(int8_t)i;
+        if (type == DT_INT || type == DT_UNSINT) {
+            int32_t x = (int32_t)i;
+            std::memcpy(p, &x, 4);
+        } else if (type == DT_SMALLINT || type == DT_UNSSMALLINT) {
+            int16_t x = (int16_t)i;
+            std::memcpy(p, &x, 2);
+        } else if (type == DT_TINYINT) p[0] = (char)(int8_t)i;
         else if (type == DT_BIT) p[0] = i != 0;
         else std::memcpy(p, &i, 8);
         break;

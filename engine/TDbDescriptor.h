@@ -12,21 +12,21 @@ namespace dblib {
 
 class TDbDescriptor {
 public:
-    static sqlda *Alloc(unsigned int count);
+    static sqlda* Alloc(unsigned int count);
     // Allocates the data buffer of every described variable by type and length; false when out
     // of memory (what was allocated stays recorded and is freed by FreeFilled).
-    static bool Fill(sqlda *da);
-    static void Free(sqlda *da);
-    static void FreeFilled(sqlda *da);
+    static bool Fill(sqlda* da);
+    static void Free(sqlda* da);
+    static void FreeFilled(sqlda* da);
     // Throws SQLE_INVALID_DESCRIPTOR unless da looks like a descriptor area.
-    static void Check(const sqlda *da);
+    static void Check(const sqlda* da);
     // Buffer size a variable of this type and length needs (0: none).
     static size_t BufferSize(int type, int len);
 
     // The value of an input variable; storage keeps converted bytes alive.
-    static TDbValue Read(const sqlvar &var, std::string &storage);
+    static TDbValue Read(const sqlvar& var, std::string& storage);
     // Writes a value into an output variable; true when it had to be cut to fit.
-    static bool Write(sqlvar &var, const TDbValue &value);
+    static bool Write(sqlvar& var, const TDbValue& value);
 };
 
 } // namespace dblib

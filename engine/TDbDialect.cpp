@@ -17,8 +17,7 @@ namespace dblib {
 namespace {
 
 // Upper-cased words of a text with runs of blanks made one blank.
-std::string Words(const std::string &s)
-{
+std::string Words(const std::string& s) {
     std::string out;
     for (char c : s) {
         if (std::isspace((unsigned char)c)) {
@@ -31,11 +30,10 @@ std::string Words(const std::string &s)
     return out;
 }
 
-bool StartsWith(const std::string &s, const char *p) { return s.rfind(p, 0) == 0; }
+bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // Splits at top-level commas (outside quotes and brackets).
-std::vector<std::string> SplitTop(const std::string &s)
-{
+std::vector<std::string> SplitTop(const std::string& s) {
     std::vector<std::string> parts;
     int depth = 0;
     char quote = 0;
@@ -59,8 +57,7 @@ std::vector<std::string> SplitTop(const std::string &s)
 }
 
 // Position of a keyword at top level (outside quotes and brackets), as a whole word.
-size_t FindTop(const std::string &s, const std::string &upperWord, size_t from = 0)
-{
+size_t FindTop(const std::string& s, const std::string& upperWord, size_t from = 0) {
     int depth = 0;
     char quote = 0;
     for (size_t k = from; k < s.size(); ++k) {
@@ -69,9 +66,18 @@ size_t FindTop(const std::string &s, const std::string &upperWord, size_t from =
             if (c == quote) quote = 0;
             continue;
         }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') { quote = c == '[' ? ']' : c; continue; }
-        if (c == '(') { ++depth; continue; }
-        if (c == ')') { --depth; continue; }
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            quote = c == '[' ? ']' : c;
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+            continue;
+        }
+        if (c == ')') {
+            --depth;
+            continue;
+        }
         if (depth != 0 || k + upperWord.size() > s.size()) continue;
         bool before = k == 0 || !(std::isalnum((unsigned char)s[k - 1]) || s[k - 1] == '_');
         size_t e = k + upperWord.size();
@@ -82,8 +88,7 @@ size_t FindTop(const std::string &s, const std::string &upperWord, size_t from =
 }
 
 // True when position pos lies outside quotes and brackets.
-bool AtTop(const std::string &s, size_t pos)
-{
+bool AtTop(const std::string& s, size_t pos) {
     int depth = 0;
     char quote = 0;
     for (size_t k = 0; k < pos && k < s.size(); ++k) {
@@ -99,14 +104,13 @@ bool AtTop(const std::string &s, size_t pos)
     return depth == 0 && !quote;
 }
 
-std::string Unquote(std::string name)
-{
-    if (name.size() >= 2 && (name[0] == '"' || name[0] == '[' || name[0] == '`')) name = name.substr(1, name.size() - 2);
+std::string Unquote(std::string name) {
+    if (name.size() >= 2 && (name[0] == '"' || name[0] == '[' || name[0] == '`'))
+        name = name.substr(1, name.size() - 2);
     return name;
 }
 
-std::string Quote(const std::string &name)
-{
+std::string Quote(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         if (c == '"') out += '"';
@@ -116,25 +120,23 @@ std::string Quote(const std::string &name)
 }
 
 // The significant tokens of a statement (blanks and comments dropped).
-std::vector<TDbToken> Significant(const std::string &text)
-{
+std::vector<TDbToken> Significant(const std::string& text) {
     std::vector<TDbToken> out;
     auto all = TDbSqlLexer::Tokens(text);
-    for (auto &t : all)
+    for (auto& t : all)
         if (t.kind != TDbToken::Space) out.push_back(t);
-    for (auto &t : all) TDbSecret::Wipe(t.text);
+    for (auto& t : all) TDbSecret::Wipe(t.text);
     return out;
 }
 
-bool IsName(const TDbToken &t) { return t.kind == TDbToken::Word || t.kind == TDbToken::QuotedName; }
+bool IsName(const TDbToken& t) { return t.kind == TDbToken::Word || t.kind == TDbToken::QuotedName; }
 
 // GRANT CONNECT TO name IDENTIFIED BY 'password' / REVOKE CONNECT FROM name /
 // GRANT MEMBERSHIP IN GROUP group TO member. Names may be quoted identifiers. False when the
 // statement is none of these.
-bool UserStatement(const std::string &text, TDbSql &sql)
-{
+bool UserStatement(const std::string& text, TDbSql& sql) {
     auto t = Significant(text);
-    auto word = [&](size_t k, const char *w) { return k < t.size() && t[k].IsWord(w); };
+    auto word = [&](size_t k, const char* w) { return k < t.size() && t[k].IsWord(w); };
     auto bad = [&]() -> bool { throw TDbException(SQLE_SYNTAX_ERROR, t.empty() ? std::string() : t[0].text); };
     if (word(0, "GRANT") && word(1, "CONNECT")) {
         if (!(word(2, "TO") && t.size() == 7 && IsName(t[3]) && word(4, "IDENTIFIED") && word(5, "BY") &&
@@ -145,7 +147,7 @@ bool UserStatement(const std::string &text, TDbSql &sql)
         sql.secret = t[6].kind == TDbToken::Literal ? TDbSqlLexer::LiteralValue(t[6].text) : t[6].Name();
         TDbSecret::Wipe(sql.text);
         sql.text = "GRANT CONNECT TO " + t[3].text + " IDENTIFIED BY ***";
-        for (auto &tok : t) TDbSecret::Wipe(tok.text);
+        for (auto& tok : t) TDbSecret::Wipe(tok.text);
         return true;
     }
     if (word(0, "REVOKE") && word(1, "CONNECT")) {
@@ -169,8 +171,7 @@ bool UserStatement(const std::string &text, TDbSql &sql)
 
 TDbSql::~TDbSql() { TDbSecret::Wipe(secret); }
 
-TDbSql TDbDialect::Translate(const std::string &textIn)
-{
+TDbSql TDbDialect::Translate(const std::string& textIn) {
     TDbSql sql;
     // Without leading comments and blanks, trailing blanks and semicolons (an unterminated
     // quote keeps what it holds).
@@ -181,12 +182,11 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         while (b < e && tokens[b].kind == TDbToken::Space) ++b;
         while (e > b && (tokens[e - 1].kind == TDbToken::Space || tokens[e - 1].IsPunct(";"))) --e;
         for (size_t k = b; k < e; ++k) text += tokens[k].text;
-        for (auto &t : tokens) TDbSecret::Wipe(t.text);
+        for (auto& t : tokens) TDbSecret::Wipe(t.text);
     }
     sql.text = text;
     std::string w = Words(text);
-    if (w == "BEGIN" || w == "BEGIN TRANSACTION" || w == "BEGIN TRAN" || w == "BEGIN WORK")
-        sql.kind = TDbSql::Begin;
+    if (w == "BEGIN" || w == "BEGIN TRANSACTION" || w == "BEGIN TRAN" || w == "BEGIN WORK") sql.kind = TDbSql::Begin;
     else if (w == "COMMIT" || w == "COMMIT WORK" || w == "COMMIT TRANSACTION" || w == "COMMIT TRAN" || w == "END")
         sql.kind = TDbSql::Commit;
     else if (w == "ROLLBACK" || w == "ROLLBACK WORK" || w == "ROLLBACK TRANSACTION" || w == "ROLLBACK TRAN")
@@ -196,16 +196,14 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         auto t = Significant(text);
         size_t k = t.size() > 1 && t[1].IsWord("TEMPORARY") ? 3 : 2;
         if (k + 1 < t.size() && t[k].IsWord("PUBLIC") && t[k + 1].IsPunct(".")) k += 2;
-        if (!(k + 2 < t.size() && IsName(t[k]) && t[k + 1].IsPunct("=")))
-            throw TDbException(SQLE_SYNTAX_ERROR, text);
+        if (!(k + 2 < t.size() && IsName(t[k]) && t[k + 1].IsPunct("="))) throw TDbException(SQLE_SYNTAX_ERROR, text);
         sql.kind = TDbSql::SetOption;
         sql.name = t[k].Name();
         std::string value;
         for (size_t j = k + 2; j < t.size(); ++j)
             value += t[j].kind == TDbToken::Literal ? TDbSqlLexer::LiteralValue(t[j].text) : t[j].text;
         sql.text = value;
-    }
-    else if (StartsWith(w, "CREATE VARIABLE ") || StartsWith(w, "DROP VARIABLE ")) {
+    } else if (StartsWith(w, "CREATE VARIABLE ") || StartsWith(w, "DROP VARIABLE ")) {
         // CREATE VARIABLE name type / DROP VARIABLE name
         bool create = w[0] == 'C';
         std::string rest = Trim(text.substr(Upper(text).find("VARIABLE") + 8));
@@ -223,15 +221,18 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
             sql.name = name;
             sql.text = Trim(text.substr(eq + 1));
         }
-    }
-    else if (StartsWith(w, "MESSAGE '") && w.size() > 10 && (w.substr(w.size() - 10) == " TO CLIENT")) {
+    } else if (StartsWith(w, "MESSAGE '") && w.size() > 10 && (w.substr(w.size() - 10) == " TO CLIENT")) {
         // MESSAGE 'text' [TYPE INFO|WARNING|ACTION|STATUS] TO CLIENT: sent to the message callback.
         size_t open = text.find('\'');
         std::string body;
         size_t k = open + 1;
         for (; k < text.size(); ++k) {
             if (text[k] == '\'') {
-                if (k + 1 < text.size() && text[k + 1] == '\'') { body += '\''; ++k; continue; }
+                if (k + 1 < text.size() && text[k + 1] == '\'') {
+                    body += '\'';
+                    ++k;
+                    continue;
+                }
                 break;
             }
             body += text[k];
@@ -240,10 +241,10 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
         sql.kind = TDbSql::Message;
         sql.text = body;
         sql.type = rest.find("TYPE WARNING") != std::string::npos  ? 1
-                 : rest.find("TYPE ACTION") != std::string::npos ? 2
-                 : rest.find("TYPE STATUS") != std::string::npos ? 3 : 0;
-    }
-    else if ((StartsWith(w, "GRANT ") || StartsWith(w, "REVOKE ")) && UserStatement(text, sql)) {
+                   : rest.find("TYPE ACTION") != std::string::npos ? 2
+                   : rest.find("TYPE STATUS") != std::string::npos ? 3
+                                                                   : 0;
+    } else if ((StartsWith(w, "GRANT ") || StartsWith(w, "REVOKE ")) && UserStatement(text, sql)) {
         // The copies of the statement hold the password.
         TDbSecret::Wipe(text);
         TDbSecret::Wipe(w);
@@ -266,8 +267,7 @@ TDbSql TDbDialect::Translate(const std::string &textIn)
     return sql;
 }
 
-std::vector<std::string> TDbDialect::SplitStatements(const std::string &text)
-{
+std::vector<std::string> TDbDialect::SplitStatements(const std::string& text) {
     std::vector<std::string> out;
     size_t start = 0;
     char quote = 0;
@@ -277,7 +277,10 @@ std::vector<std::string> TDbDialect::SplitStatements(const std::string &text)
             if (c == quote) quote = 0;
             continue;
         }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') { quote = c == '[' ? ']' : c; continue; }
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            quote = c == '[' ? ']' : c;
+            continue;
+        }
         if (c == '-' && k + 1 < text.size() && text[k + 1] == '-') {
             size_t e = text.find('\n', k);
             k = e == std::string::npos ? text.size() : e;
@@ -294,8 +297,7 @@ std::vector<std::string> TDbDialect::SplitStatements(const std::string &text)
         bool trigger = StartsWith(w, "CREATE TRIGGER ") || StartsWith(w, "CREATE TEMP TRIGGER ") ||
                        StartsWith(w, "CREATE TEMPORARY TRIGGER ");
         // A trigger's body holds statements of its own; it ends with END.
-        if (trigger && !(w.size() >= 3 && w.substr(w.size() - 3) == "END" &&
-                         (w.size() == 3 || w[w.size() - 4] == ' ')))
+        if (trigger && !(w.size() >= 3 && w.substr(w.size() - 3) == "END" && (w.size() == 3 || w[w.size() - 4] == ' ')))
             continue;
         if (!Trim(piece).empty()) out.push_back(Trim(piece));
         start = k + 1;
@@ -305,8 +307,7 @@ std::vector<std::string> TDbDialect::SplitStatements(const std::string &text)
     return out;
 }
 
-std::vector<std::string> TDbDialect::SelectList(const std::string &text)
-{
+std::vector<std::string> TDbDialect::SelectList(const std::string& text) {
     size_t select = FindTop(text, "SELECT");
     if (select == std::string::npos) return {};
     size_t from = FindTop(text, "FROM", select + 6);
@@ -315,7 +316,7 @@ std::vector<std::string> TDbDialect::SelectList(const std::string &text)
     if (StartsWith(w, "DISTINCT ")) list = Trim(list).substr(8);
     else if (StartsWith(w, "ALL ")) list = Trim(list).substr(3);
     auto items = SplitTop(list);
-    for (auto &item : items) {
+    for (auto& item : items) {
         // Drop "AS alias", or a bare alias after a complete expression ("sum(n) total").
         size_t as = FindTop(item, "AS");
         if (as != std::string::npos) {
@@ -336,18 +337,17 @@ std::vector<std::string> TDbDialect::SelectList(const std::string &text)
     return items;
 }
 
-std::vector<std::string> TDbDialect::FromTables(const std::string &text)
-{
+std::vector<std::string> TDbDialect::FromTables(const std::string& text) {
     size_t from = FindTop(text, "FROM");
     if (from == std::string::npos) return {};
     size_t end = text.size();
-    for (const char *kw : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "LIMIT", "FOR"}) {
+    for (const char* kw : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "LIMIT", "FOR"}) {
         size_t at = FindTop(text, kw, from + 4);
         if (at != std::string::npos) end = std::min(end, at);
     }
     std::string list = text.substr(from + 4, end - from - 4);
     std::vector<std::string> tables;
-    for (auto &part : SplitTop(list)) {
+    for (auto& part : SplitTop(list)) {
         // "a JOIN b ON ..." pieces: take the first word of each piece between JOINs.
         std::string rest = part;
         while (!rest.empty()) {
@@ -362,14 +362,13 @@ std::vector<std::string> TDbDialect::FromTables(const std::string &text)
     return tables;
 }
 
-std::string TDbDialect::AddLengthChecks(const std::string &text)
-{
+std::string TDbDialect::AddLengthChecks(const std::string& text) {
     size_t open = text.find('(');
     size_t close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return text;
     auto items = SplitTop(text.substr(open + 1, close - open - 1));
     std::string checks;
-    for (auto &item : items) {
+    for (auto& item : items) {
         std::string w = Words(item);
         if (w.empty() || StartsWith(w, "CONSTRAINT ") || StartsWith(w, "PRIMARY ") || StartsWith(w, "UNIQUE") ||
             StartsWith(w, "CHECK") || StartsWith(w, "FOREIGN "))
@@ -399,11 +398,10 @@ std::string TDbDialect::AddLengthChecks(const std::string &text)
         if (n <= 0) continue;
         std::string q = Quote(name);
         checks += ", CONSTRAINT " + Quote(LengthCheckName(name)) + " CHECK (";
-        if (binary)
-            checks += "length(" + q + ") <= " + std::to_string(n) + ")";
+        if (binary) checks += "length(" + q + ") <= " + std::to_string(n) + ")";
         else
-            checks += "length(" + q + ") <= " + std::to_string(n) + " AND length(CAST(" + q + " AS BLOB)) <= " +
-                      std::to_string(n * TDbTypes::BytesPerChar) + ")";
+            checks += "length(" + q + ") <= " + std::to_string(n) + " AND length(CAST(" + q +
+                      " AS BLOB)) <= " + std::to_string(n * TDbTypes::BytesPerChar) + ")";
     }
     return text.substr(0, close) + checks + text.substr(close);
 }

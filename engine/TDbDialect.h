@@ -12,8 +12,20 @@ namespace dblib {
 
 struct TDbSql {
     enum Kind {
-        Plain, Begin, Commit, Rollback, NoOp, Ddl, Message, CreateVariable, DropVariable, SetVariable,
-        SetOption, GrantConnect, RevokeConnect, GrantMembership
+        Plain,
+        Begin,
+        Commit,
+        Rollback,
+        NoOp,
+        Ddl,
+        Message,
+        CreateVariable,
+        DropVariable,
+        SetVariable,
+        SetOption,
+        GrantConnect,
+        RevokeConnect,
+        GrantMembership
     };
     Kind kind = Plain;
     // Message: the message text; SetVariable: the expression; SetOption: the value;
@@ -24,27 +36,27 @@ struct TDbSql {
     std::string secret;      // GrantConnect: the password (wiped when the statement goes)
 
     TDbSql() = default;
-    TDbSql(const TDbSql &) = delete;
-    TDbSql &operator=(const TDbSql &) = delete;
-    TDbSql(TDbSql &&) = default;
-    TDbSql &operator=(TDbSql &&) = default;
+    TDbSql(const TDbSql&) = delete;
+    TDbSql& operator=(const TDbSql&) = delete;
+    TDbSql(TDbSql&&) = default;
+    TDbSql& operator=(TDbSql&&) = default;
     ~TDbSql();
 };
 
 class TDbDialect {
 public:
-    static TDbSql Translate(const std::string &text);
+    static TDbSql Translate(const std::string& text);
     // Splits a script at the semicolons that end statements (not inside quotes, comments or
     // the body of a trigger); blank pieces are dropped.
-    static std::vector<std::string> SplitStatements(const std::string &text);
+    static std::vector<std::string> SplitStatements(const std::string& text);
     // The expressions of the first select list, split at top-level commas ("*" included).
-    static std::vector<std::string> SelectList(const std::string &text);
+    static std::vector<std::string> SelectList(const std::string& text);
     // Names of the tables after the first FROM (before WHERE, GROUP, ORDER...).
-    static std::vector<std::string> FromTables(const std::string &text);
+    static std::vector<std::string> FromTables(const std::string& text);
     // Adds a named length check for each CHAR/VARCHAR/BINARY(n) column of a CREATE TABLE.
-    static std::string AddLengthChecks(const std::string &createTable);
+    static std::string AddLengthChecks(const std::string& createTable);
     // The constraint name of a column's length check ("len_" + column).
-    static std::string LengthCheckName(const std::string &column) { return "len_" + column; }
+    static std::string LengthCheckName(const std::string& column) { return "len_" + column; }
 };
 
 } // namespace dblib

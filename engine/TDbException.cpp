@@ -7,8 +7,7 @@ namespace dblib {
 namespace {
 
 // Texts a user of the program meets; "%s" stands for the argument (a name or the detail).
-const char *Template(int code)
-{
+const char* Template(int code) {
     switch (code) {
     case SQLE_NOERROR: return "";
     case SQLE_NOTFOUND: return "Строка не найдена";
@@ -53,13 +52,10 @@ const char *Template(int code)
 
 } // namespace
 
-TDbException::TDbException(int code, const std::string &arg)
-    : std::runtime_error(Message(code, arg)), code_(code), arg_(arg)
-{
-}
+TDbException::TDbException(int code, const std::string& arg)
+    : std::runtime_error(Message(code, arg)), code_(code), arg_(arg) {}
 
-std::string TDbException::Message(int code, const std::string &arg)
-{
+std::string TDbException::Message(int code, const std::string& arg) {
     std::string text = Template(code);
     auto at = text.find("%s");
     if (at != std::string::npos) {

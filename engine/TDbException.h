@@ -11,12 +11,12 @@ namespace dblib {
 class TDbException : public std::runtime_error {
 public:
     // The text is the catalogue message of code, with arg put in place of "%s".
-    TDbException(int code, const std::string &arg = std::string());
+    TDbException(int code, const std::string& arg = std::string());
     int Code() const { return code_; }
-    const std::string &Arg() const { return arg_; }
+    const std::string& Arg() const { return arg_; }
 
     // The catalogue text of a code, with arg in place of "%s".
-    static std::string Message(int code, const std::string &arg = std::string());
+    static std::string Message(int code, const std::string& arg = std::string());
 
 private:
     int code_;

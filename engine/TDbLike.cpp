@@ -4,22 +4,20 @@
 
 namespace dblib {
 
-uint32_t TDbLike::Fold(uint32_t c)
-{
+uint32_t TDbLike::Fold(uint32_t c) {
     if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;             // Latin-1
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;            // Greek
-    if (c >= 0x410 && c <= 0x42F) return c + 32;                          // Cyrillic А..Я
-    if (c >= 0x400 && c <= 0x40F) return c + 80;                          // Ѐ..Џ, Ё
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;  // Latin-1
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32; // Greek
+    if (c >= 0x410 && c <= 0x42F) return c + 32;               // Cyrillic А..Я
+    if (c >= 0x400 && c <= 0x40F) return c + 80;               // Ѐ..Џ, Ё
     if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F)) && c % 2 == 0)
-        return c + 1;                                                     // paired Cyrillic letters
+        return c + 1; // paired Cyrillic letters
     if (c >= 0x4C1 && c <= 0x4CE && c % 2 == 1) return c + 1;
     if (c == 0x4C0) return 0x4CF;
     return c;
 }
 
-uint32_t TDbLike::Next(std::string_view s, size_t &k)
-{
+uint32_t TDbLike::Next(std::string_view s, size_t& k) {
     unsigned char b = (unsigned char)s[k];
     int n = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
     if (b >= 0xF8 || b < 0xC0 || k + (size_t)n >= s.size()) n = 0;
@@ -40,8 +38,7 @@ uint32_t TDbLike::Next(std::string_view s, size_t &k)
     return c;
 }
 
-bool TDbLike::Match(std::string_view pattern, std::string_view text, uint32_t escape)
-{
+bool TDbLike::Match(std::string_view pattern, std::string_view text, uint32_t escape) {
     // Decode both once; then the usual two-pointer match with backtracking to the last "%".
     struct Item {
         uint32_t c;

@@ -16,7 +16,7 @@ public:
     // The lower-case form of a code point for the scripts above; others unchanged.
     static uint32_t Fold(uint32_t c);
     // Decodes the UTF-8 character at s[k] and advances k; malformed bytes stand for themselves.
-    static uint32_t Next(std::string_view s, size_t &k);
+    static uint32_t Next(std::string_view s, size_t& k);
 };
 
 } // namespace dblib

@@ -14,21 +14,21 @@ class TDbRowStore {
 public:
     void Clear();
     // Appends a row and returns its number.
-    int64_t Append(int64_t rowid, const std::vector<TDbValue> &values);
+    int64_t Append(int64_t rowid, const std::vector<TDbValue>& values);
     // Replaces row k (the old bytes stay until Clear).
-    void Replace(int64_t k, int64_t rowid, const std::vector<TDbValue> &values);
+    void Replace(int64_t k, int64_t rowid, const std::vector<TDbValue>& values);
     // Decodes row k; the views point into the store and stay valid until Clear.
-    void Get(int64_t k, int64_t &rowid, std::vector<TDbValue> &values) const;
+    void Get(int64_t k, int64_t& rowid, std::vector<TDbValue>& values) const;
     int64_t Count() const { return (int64_t)rows_.size(); }
 
 private:
-    const char *Encode(int64_t rowid, const std::vector<TDbValue> &values);
-    char *Space(size_t size);
+    const char* Encode(int64_t rowid, const std::vector<TDbValue>& values);
+    char* Space(size_t size);
 
     static constexpr size_t kChunk = 1 << 20;
     std::vector<std::unique_ptr<char[]>> chunks_;
     size_t used_ = 0, capacity_ = 0; // within the last chunk
-    std::vector<const char *> rows_;
+    std::vector<const char*> rows_;
 };
 
 } // namespace dblib

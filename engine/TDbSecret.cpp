@@ -4,8 +4,7 @@
 
 namespace dblib {
 
-void TDbSecret::Wipe(std::string &s)
-{
+void TDbSecret::Wipe(std::string& s) {
     s.resize(s.capacity());
     sodium_memzero(s.data(), s.size());
     s.clear();

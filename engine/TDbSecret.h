@@ -8,15 +8,15 @@ namespace dblib {
 
 class TDbSecret {
 public:
-    explicit TDbSecret(const char *s) : value_(s ? s : "") {}
+    explicit TDbSecret(const char* s) : value_(s ? s : "") {}
     explicit TDbSecret(std::string s) : value_(std::move(s)) {}
     ~TDbSecret() { Wipe(value_); }
-    TDbSecret(const TDbSecret &) = delete;
-    TDbSecret &operator=(const TDbSecret &) = delete;
+    TDbSecret(const TDbSecret&) = delete;
+    TDbSecret& operator=(const TDbSecret&) = delete;
 
-    const std::string &Value() const { return value_; }
+    const std::string& Value() const { return value_; }
     // Overwrites the whole buffer of s (short strings keep their bytes inside the object).
-    static void Wipe(std::string &s);
+    static void Wipe(std::string& s);
 
 private:
     std::string value_;

@@ -11,8 +11,7 @@ bool IsNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$
 
 } // namespace
 
-bool TDbToken::IsWord(const char *upper) const
-{
+bool TDbToken::IsWord(const char* upper) const {
     if (kind != Word) return false;
     size_t k = 0;
     for (; upper[k]; ++k)
@@ -20,8 +19,7 @@ bool TDbToken::IsWord(const char *upper) const
     return k == text.size();
 }
 
-std::string TDbToken::Name() const
-{
+std::string TDbToken::Name() const {
     if (kind != QuotedName || text.size() < 2) return text;
     char close = text[0] == '[' ? ']' : text[0];
     std::string out;
@@ -32,8 +30,7 @@ std::string TDbToken::Name() const
     return out;
 }
 
-std::string TDbSqlLexer::LiteralValue(const std::string &quoted)
-{
+std::string TDbSqlLexer::LiteralValue(const std::string& quoted) {
     std::string out;
     for (size_t k = 1; k + 1 < quoted.size(); ++k) {
         out += quoted[k];
@@ -42,8 +39,7 @@ std::string TDbSqlLexer::LiteralValue(const std::string &quoted)
     return out;
 }
 
-std::vector<TDbToken> TDbSqlLexer::Tokens(const std::string &s)
-{
+std::vector<TDbToken> TDbSqlLexer::Tokens(const std::string& s) {
     std::vector<TDbToken> out;
     size_t k = 0, n = s.size();
     auto push = [&](TDbToken::Kind kind, size_t end) {
@@ -66,7 +62,10 @@ std::vector<TDbToken> TDbSqlLexer::Tokens(const std::string &s)
             char close = c == '[' ? ']' : (char)c;
             while (e < n) {
                 if (s[e] == close) {
-                    if (close != ']' && e + 1 < n && s[e + 1] == close) { e += 2; continue; }
+                    if (close != ']' && e + 1 < n && s[e + 1] == close) {
+                        e += 2;
+                        continue;
+                    }
                     ++e;
                     break;
                 }
@@ -88,19 +87,21 @@ std::vector<TDbToken> TDbSqlLexer::Tokens(const std::string &s)
             while (e < n && IsNameChar((unsigned char)s[e])) ++e;
             push(TDbToken::Param, e);
         } else {
-            static const char *two[] = {"<=", ">=", "<>", "!=", "==", "||", "<<", ">>"};
-            for (const char *t : two)
-                if (c == (unsigned char)t[0] && e < n && s[e] == t[1]) { ++e; break; }
+            static const char* two[] = {"<=", ">=", "<>", "!=", "==", "||", "<<", ">>"};
+            for (const char* t : two)
+                if (c == (unsigned char)t[0] && e < n && s[e] == t[1]) {
+                    ++e;
+                    break;
+                }
             push(TDbToken::Punct, e);
         }
     }
     return out;
 }
 
-std::string TDbSqlLexer::Join(const std::vector<TDbToken> &tokens)
-{
+std::string TDbSqlLexer::Join(const std::vector<TDbToken>& tokens) {
     std::string out;
-    for (auto &t : tokens) out += t.text;
+    for (auto& t : tokens) out += t.text;
     return out;
 }
 

@@ -14,18 +14,18 @@ struct TDbToken {
     Kind kind;
     std::string text;
 
-    bool IsWord(const char *upper) const;   // a word equal to upper, without regard to case
-    bool IsPunct(const char *p) const { return kind == Punct && text == p; }
+    bool IsWord(const char* upper) const; // a word equal to upper, without regard to case
+    bool IsPunct(const char* p) const { return kind == Punct && text == p; }
     // A quoted identifier without its quotes (doubled quotes made single), or a word as it is.
     std::string Name() const;
 };
 
 class TDbSqlLexer {
 public:
-    static std::vector<TDbToken> Tokens(const std::string &text);
-    static std::string Join(const std::vector<TDbToken> &tokens);
+    static std::vector<TDbToken> Tokens(const std::string& text);
+    static std::string Join(const std::vector<TDbToken>& tokens);
     // The text of a quoted literal (without quotes, doubled quotes made single).
-    static std::string LiteralValue(const std::string &quoted);
+    static std::string LiteralValue(const std::string& quoted);
 };
 
 } // namespace dblib

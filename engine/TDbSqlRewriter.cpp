@@ -11,15 +11,13 @@ namespace {
 using Tokens = std::vector<TDbToken>;
 
 // Index of the next token after k that is not blank (tokens.size() when none).
-size_t Next(const Tokens &t, size_t k)
-{
+size_t Next(const Tokens& t, size_t k) {
     for (++k; k < t.size(); ++k)
         if (t[k].kind != TDbToken::Space) return k;
     return t.size();
 }
 
-size_t Prev(const Tokens &t, size_t k)
-{
+size_t Prev(const Tokens& t, size_t k) {
     while (k > 0) {
         --k;
         if (t[k].kind != TDbToken::Space) return k;
@@ -33,8 +31,7 @@ struct Span {
 };
 
 // The span without surrounding blanks and without a pair of brackets enclosing all of it.
-Span Strip(const Tokens &t, Span s, const std::vector<size_t> &match)
-{
+Span Strip(const Tokens& t, Span s, const std::vector<size_t>& match) {
     for (;;) {
         while (s.b < s.e && t[s.b].kind == TDbToken::Space) ++s.b;
         while (s.e > s.b && t[s.e - 1].kind == TDbToken::Space) --s.e;
@@ -48,12 +45,14 @@ Span Strip(const Tokens &t, Span s, const std::vector<size_t> &match)
 }
 
 // Splits a span at the depth-0 occurrences of a word (AND, OR).
-std::vector<Span> SplitAt(const Tokens &t, Span s, const char *word, const std::vector<size_t> &match)
-{
+std::vector<Span> SplitAt(const Tokens& t, Span s, const char* word, const std::vector<size_t>& match) {
     std::vector<Span> out;
     size_t start = s.b;
     for (size_t k = s.b; k < s.e; ++k) {
-        if (t[k].IsPunct("(")) { k = match[k]; continue; }
+        if (t[k].IsPunct("(")) {
+            k = match[k];
+            continue;
+        }
         if (t[k].IsWord(word)) {
             out.push_back({start, k});
             start = k + 1;
@@ -63,8 +62,7 @@ std::vector<Span> SplitAt(const Tokens &t, Span s, const char *word, const std::
     return out;
 }
 
-std::string Key(const Tokens &t, Span s)
-{
+std::string Key(const Tokens& t, Span s) {
     std::string key;
     for (size_t k = s.b; k < s.e; ++k) {
         if (t[k].kind == TDbToken::Space) continue;
@@ -76,8 +74,7 @@ std::string Key(const Tokens &t, Span s)
     return key;
 }
 
-std::string Text(const Tokens &t, Span s)
-{
+std::string Text(const Tokens& t, Span s) {
     std::string out;
     for (size_t k = s.b; k < s.e; ++k) out += t[k].text;
     return out;
@@ -85,34 +82,35 @@ std::string Text(const Tokens &t, Span s)
 
 // One comparison "lhs op value": its leading expression, direction (+1 for > and >=, -1 for <
 // and <=, 0 for =) and value token. False when the span is not of that shape.
-bool Comparison(const Tokens &t, Span s, const std::vector<size_t> &match, Span &lhs, int &dir, size_t &value)
-{
+bool Comparison(const Tokens& t, Span s, const std::vector<size_t>& match, Span& lhs, int& dir, size_t& value) {
     size_t op = s.e;
     for (size_t k = s.b; k < s.e; ++k) {
-        if (t[k].IsPunct("(")) { k = match[k]; continue; }
+        if (t[k].IsPunct("(")) {
+            k = match[k];
+            continue;
+        }
         if (t[k].kind == TDbToken::Word) {
-            static const char *words[] = {"AND", "OR", "NOT", "IS", "LIKE", "BETWEEN", "IN", "COLLATE", "ESCAPE"};
-            for (const char *w : words)
+            static const char* words[] = {"AND", "OR", "NOT", "IS", "LIKE", "BETWEEN", "IN", "COLLATE", "ESCAPE"};
+            for (const char* w : words)
                 if (t[k].IsWord(w)) return false;
         }
         if (t[k].kind != TDbToken::Punct) continue;
-        const std::string &p = t[k].text;
+        const std::string& p = t[k].text;
         if (p == "<" || p == "<=" || p == ">" || p == ">=" || p == "=" || p == "==" || p == "<>" || p == "!=") {
             if (op != s.e) return false;
             op = k;
         }
     }
     if (op == s.e) return false;
-    const std::string &p = t[op].text;
+    const std::string& p = t[op].text;
     if (p == "<>" || p == "!=") return false;
     dir = p[0] == '>' ? 1 : p[0] == '<' ? -1 : 0;
     lhs = Strip(t, {s.b, op}, match);
     Span rhs = Strip(t, {op + 1, s.e}, match);
     if (lhs.b >= lhs.e || rhs.e - rhs.b != 1) return false;
-    const TDbToken &v = t[rhs.b];
+    const TDbToken& v = t[rhs.b];
     // An anonymous "?" cannot be repeated; parameters are numbered before this pass.
-    if (!(v.kind == TDbToken::Literal || v.kind == TDbToken::Number ||
-          (v.kind == TDbToken::Param && v.text != "?")))
+    if (!(v.kind == TDbToken::Literal || v.kind == TDbToken::Number || (v.kind == TDbToken::Param && v.text != "?")))
         return false;
     value = rhs.b;
     return true;
@@ -120,8 +118,7 @@ bool Comparison(const Tokens &t, Span s, const std::vector<size_t> &match, Span 
 
 } // namespace
 
-std::string TDbSqlRewriter::Rewrite(const std::string &text)
-{
+std::string TDbSqlRewriter::Rewrite(const std::string& text) {
     Tokens tokens = TDbSqlLexer::Tokens(text);
     RenameFunctions(tokens);
     NumberParams(tokens);
@@ -129,8 +126,7 @@ std::string TDbSqlRewriter::Rewrite(const std::string &text)
     return TDbSqlLexer::Join(tokens);
 }
 
-void TDbSqlRewriter::RenameFunctions(Tokens &t)
-{
+void TDbSqlRewriter::RenameFunctions(Tokens& t) {
     for (size_t k = 0; k < t.size(); ++k) {
         if (t[k].kind != TDbToken::Word) continue;
         size_t n = Next(t, k);
@@ -147,13 +143,14 @@ void TDbSqlRewriter::RenameFunctions(Tokens &t)
             }
         } else if (t[k].IsWord("SYS") && k + 2 < t.size() && t[k + 1].IsPunct(".")) {
             // SYS.DUMMY, SYS.SYSUSERPERMS...: the catalogue's tables and views.
-            const TDbToken &name = t[k + 2];
-            static const char *catalogue[] = {"DUMMY", "SYSUSERPERMS", "SYSGROUP", "SYSINFO"};
+            const TDbToken& name = t[k + 2];
+            static const char* catalogue[] = {"DUMMY", "SYSUSERPERMS", "SYSGROUP", "SYSINFO"};
             std::string upper = name.Name();
-            std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return (char)std::toupper(c); });
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return (char)std::toupper(c); });
             if (name.kind != TDbToken::Word && name.kind != TDbToken::QuotedName) continue;
             bool prevDot = k > 0 && t[k - 1].IsPunct(".");
-            for (const char *c : catalogue)
+            for (const char* c : catalogue)
                 if (!prevDot && upper == c) {
                     t[k].text.clear();
                     t[k + 1].text.clear();
@@ -162,18 +159,16 @@ void TDbSqlRewriter::RenameFunctions(Tokens &t)
     }
 }
 
-void TDbSqlRewriter::NumberParams(Tokens &t)
-{
+void TDbSqlRewriter::NumberParams(Tokens& t) {
     // Only where all parameters are anonymous: mixed forms keep SQLite's own numbering.
-    for (auto &tok : t)
+    for (auto& tok : t)
         if (tok.kind == TDbToken::Param && tok.text != "?") return;
     int n = 0;
-    for (auto &tok : t)
+    for (auto& tok : t)
         if (tok.kind == TDbToken::Param) tok.text = "?" + std::to_string(++n);
 }
 
-void TDbSqlRewriter::BoundSeeks(Tokens &t)
-{
+void TDbSqlRewriter::BoundSeeks(Tokens& t) {
     // Matching brackets.
     std::vector<size_t> match(t.size(), t.size());
     std::vector<size_t> open;
@@ -199,20 +194,29 @@ void TDbSqlRewriter::BoundSeeks(Tokens &t)
         std::vector<std::string> values;
         int direction = 0;
         bool ok = true;
-        for (auto &term : terms) {
+        for (auto& term : terms) {
             Span s = Strip(t, term, match);
             Span first = Strip(t, SplitAt(t, s, "AND", match).front(), match);
             Span lhs;
             int dir = 0;
             size_t value = 0;
-            if (!Comparison(t, first, match, lhs, dir, value)) { ok = false; break; }
+            if (!Comparison(t, first, match, lhs, dir, value)) {
+                ok = false;
+                break;
+            }
             std::string k2 = Key(t, lhs);
             if (key.empty()) {
                 key = k2;
                 lhsText = Text(t, lhs);
-            } else if (k2 != key) { ok = false; break; }
+            } else if (k2 != key) {
+                ok = false;
+                break;
+            }
             if (dir != 0) {
-                if (direction != 0 && dir != direction) { ok = false; break; }
+                if (direction != 0 && dir != direction) {
+                    ok = false;
+                    break;
+                }
                 direction = dir;
             }
             values.push_back(t[value].text);

@@ -19,12 +19,12 @@ namespace dblib {
 
 class TDbSqlRewriter {
 public:
-    static std::string Rewrite(const std::string &text);
+    static std::string Rewrite(const std::string& text);
 
 private:
-    static void RenameFunctions(std::vector<TDbToken> &tokens);
-    static void NumberParams(std::vector<TDbToken> &tokens);
-    static void BoundSeeks(std::vector<TDbToken> &tokens);
+    static void RenameFunctions(std::vector<TDbToken>& tokens);
+    static void NumberParams(std::vector<TDbToken>& tokens);
+    static void BoundSeeks(std::vector<TDbToken>& tokens);
 };
 
 } // namespace dblib

@@ -12,37 +12,30 @@ namespace dblib {
 
 namespace {
 
-int ProgressTrampoline(void *p)
-{
-    auto *hooks = static_cast<TDbSqlite::Hooks *>(p);
+int ProgressTrampoline(void* p) {
+    auto* hooks = static_cast<TDbSqlite::Hooks*>(p);
     return hooks->Progress() ? 1 : 0;
 }
 
-int BusyTrampoline(void *p, int attempt)
-{
-    auto *hooks = static_cast<TDbSqlite::Hooks *>(p);
+int BusyTrampoline(void* p, int attempt) {
+    auto* hooks = static_cast<TDbSqlite::Hooks*>(p);
     return hooks->Busy(attempt) ? 1 : 0;
 }
 
 // The part of a constraint message after "failed: ", e.g. "tblCars.sCarNum".
-std::string AfterColon(const char *msg)
-{
-    const char *p = std::strstr(msg, "failed: ");
+std::string AfterColon(const char* msg) {
+    const char* p = std::strstr(msg, "failed: ");
     return p ? std::string(p + 8) : std::string(msg);
 }
 
-bool StartsWith(const char *msg, const char *prefix)
-{
-    return std::strncmp(msg, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* msg, const char* prefix) { return std::strncmp(msg, prefix, std::strlen(prefix)) == 0; }
 
 // like(pattern, text [, escape]): the engine's case-insensitive LIKE (TDbLike).
-void LikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     auto text = [&](int i) {
-        const char *s = (const char *)sqlite3_value_text(argv[i]);
+        const char* s = (const char*)sqlite3_value_text(argv[i]);
         return std::string_view(s ? s : "", (size_t)sqlite3_value_bytes(argv[i]));
     };
     uint32_t escape = 0;
@@ -58,17 +51,15 @@ void LikeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, TDbLike::Match(pat, text(1), escape) ? 1 : 0);
 }
 
-void UserIdFunction(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    sqlite3_result_int64(ctx, *static_cast<int64_t *>(sqlite3_user_data(ctx)));
+void UserIdFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, *static_cast<int64_t*>(sqlite3_user_data(ctx)));
 }
 
 } // namespace
 
 TDbSqlite::~TDbSqlite() { Close(); }
 
-void TDbSqlite::Open(const std::string &path)
-{
+void TDbSqlite::Open(const std::string& path) {
     Close();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -84,14 +75,12 @@ void TDbSqlite::Open(const std::string &path)
     sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr);
 }
 
-void TDbSqlite::Close()
-{
+void TDbSqlite::Close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-void TDbSqlite::SetHooks(Hooks *hooks)
-{
+void TDbSqlite::SetHooks(Hooks* hooks) {
     hooks_ = hooks;
     if (!db_) return;
     if (hooks) {
@@ -103,24 +92,21 @@ void TDbSqlite::SetHooks(Hooks *hooks)
     }
 }
 
-void TDbSqlite::Exec(std::string_view sql)
-{
+void TDbSqlite::Exec(std::string_view sql) {
     size_t at = 0;
     while (at < sql.size()) {
         size_t tail = 0;
         auto stmt = Prepare(sql.substr(at), &tail);
         if (!stmt) break;
-        while (stmt->Step()) {
-        }
+        while (stmt->Step()) {}
         at += tail;
     }
 }
 
-std::unique_ptr<TDbSqliteStmt> TDbSqlite::Prepare(std::string_view sql, size_t *tail)
-{
+std::unique_ptr<TDbSqliteStmt> TDbSqlite::Prepare(std::string_view sql, size_t* tail) {
     if (!db_) throw TDbException(SQLE_NOT_CONNECTED);
-    sqlite3_stmt *stmt = nullptr;
-    const char *end = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const char* end = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.data(), (int)sql.size(), &stmt, &end);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
@@ -135,71 +121,57 @@ int64_t TDbSqlite::Changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 int64_t TDbSqlite::LastRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 bool TDbSqlite::AutoCommit() const { return !db_ || sqlite3_get_autocommit(db_) != 0; }
 
-bool TDbSqlite::ColumnDecl(const std::string &table, const std::string &column, std::string &decl,
-                           bool *notNull) const
-{
+bool TDbSqlite::ColumnDecl(const std::string& table, const std::string& column, std::string& decl,
+                           bool* notNull) const {
     if (!db_) return false;
-    const char *type = nullptr;
+    const char* type = nullptr;
     int nn = 0, pk = 0;
-    if (sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &type, nullptr, &nn, &pk,
-                                      nullptr) != SQLITE_OK)
+    if (sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &type, nullptr, &nn, &pk, nullptr) !=
+        SQLITE_OK)
         return false;
     decl = type ? type : "";
     if (notNull) *notNull = nn != 0;
     return true;
 }
 
-std::string TDbSqlite::IntegrityCheck()
-{
+std::string TDbSqlite::IntegrityCheck() {
     auto stmt = Prepare("PRAGMA integrity_check");
     std::string result;
     if (stmt && stmt->Step()) result = std::string(stmt->Column(0).s);
     return result;
 }
 
-bool TDbSqlite::IsFileFailure(int primaryCode)
-{
+bool TDbSqlite::IsFileFailure(int primaryCode) {
     return primaryCode == SQLITE_IOERR || primaryCode == SQLITE_CORRUPT || primaryCode == SQLITE_NOTADB ||
            primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_READONLY;
 }
 
-void TDbSqlite::Raise(int rc)
-{
+void TDbSqlite::Raise(int rc) {
     lastFailure_ = rc & 0xFF;
-    const char *msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    const char* msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (!msg) msg = "";
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_ROWID:
-        throw TDbException(SQLE_PRIMARY_KEY_NOT_UNIQUE, AfterColon(msg));
-    case SQLITE_CONSTRAINT_NOTNULL:
-        throw TDbException(SQLE_COLUMN_CANNOT_BE_NULL, AfterColon(msg));
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-        throw TDbException(SQLE_NO_PRIMARY_KEY_VALUE, AfterColon(msg));
+    case SQLITE_CONSTRAINT_ROWID: throw TDbException(SQLE_PRIMARY_KEY_NOT_UNIQUE, AfterColon(msg));
+    case SQLITE_CONSTRAINT_NOTNULL: throw TDbException(SQLE_COLUMN_CANNOT_BE_NULL, AfterColon(msg));
+    case SQLITE_CONSTRAINT_FOREIGNKEY: throw TDbException(SQLE_NO_PRIMARY_KEY_VALUE, AfterColon(msg));
     case SQLITE_CONSTRAINT_CHECK: {
         // Length limits of text columns are named checks "len_<column>".
         std::string name = AfterColon(msg);
         if (name.rfind("len_", 0) == 0) throw TDbException(SQLE_VALUE_TOO_LONG, name.substr(4));
         throw TDbException(SQLE_CHECK_CONSTRAINT, name);
     }
-    default:
-        break;
+    default: break;
     }
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw TDbException(SQLE_DATABASE_BUSY);
-    case SQLITE_INTERRUPT:
-        throw TDbException(SQLE_INTERRUPTED);
-    case SQLITE_NOMEM:
-        throw TDbException(SQLE_NO_MEMORY);
-    case SQLITE_TOOBIG:
-        throw TDbException(SQLE_VALUE_TOO_LONG, msg);
-    case SQLITE_CONSTRAINT:
-        throw TDbException(SQLE_CHECK_CONSTRAINT, AfterColon(msg));
-    case SQLITE_MISMATCH:
-        throw TDbException(SQLE_CONVERSION_ERROR, msg);
+    case SQLITE_LOCKED: throw TDbException(SQLE_DATABASE_BUSY);
+    case SQLITE_INTERRUPT: throw TDbException(SQLE_INTERRUPTED);
+    case SQLITE_NOMEM: throw TDbException(SQLE_NO_MEMORY);
+    case SQLITE_TOOBIG: throw TDbException(SQLE_VALUE_TOO_LONG, msg);
+    case SQLITE_CONSTRAINT: throw TDbException(SQLE_CHECK_CONSTRAINT, AfterColon(msg));
+    case SQLITE_MISMATCH: throw TDbException(SQLE_CONVERSION_ERROR, msg);
     case SQLITE_ERROR:
         if (StartsWith(msg, "no such table: ")) throw TDbException(SQLE_TABLE_NOT_FOUND, msg + 15);
         if (StartsWith(msg, "no such column: ")) throw TDbException(SQLE_COLUMN_NOT_FOUND, msg + 16);
@@ -207,15 +179,13 @@ void TDbSqlite::Raise(int rc)
             StartsWith(msg, "unrecognized token"))
             throw TDbException(SQLE_SYNTAX_ERROR, msg);
         throw TDbException(SQLE_ERROR, msg);
-    default:
-        throw TDbException(SQLE_ERROR, msg);
+    default: throw TDbException(SQLE_ERROR, msg);
     }
 }
 
 TDbSqliteStmt::~TDbSqliteStmt() { sqlite3_finalize(stmt_); }
 
-bool TDbSqliteStmt::Step()
-{
+bool TDbSqliteStmt::Step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -227,44 +197,45 @@ void TDbSqliteStmt::Reset() { sqlite3_reset(stmt_); }
 void TDbSqliteStmt::ClearBindings() { sqlite3_clear_bindings(stmt_); }
 int TDbSqliteStmt::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
-TDbValue TDbSqliteStmt::Column(int i) const
-{
+TDbValue TDbSqliteStmt::Column(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER:
-        return TDbValue::OfInt(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT:
-        return TDbValue::OfReal(sqlite3_column_double(stmt_, i));
+    case SQLITE_INTEGER: return TDbValue::OfInt(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT: return TDbValue::OfReal(sqlite3_column_double(stmt_, i));
     case SQLITE_TEXT: {
-        auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
         return TDbValue::OfText(std::string_view(p ? p : "", (size_t)sqlite3_column_bytes(stmt_, i)));
     }
     case SQLITE_BLOB: {
-        auto *p = static_cast<const char *>(sqlite3_column_blob(stmt_, i));
+        auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
         return TDbValue::OfBlob(std::string_view(p ? p : "", (size_t)sqlite3_column_bytes(stmt_, i)));
     }
-    default:
-        return TDbValue::OfNull();
+    default: return TDbValue::OfNull();
     }
 }
 
-void TDbSqliteStmt::Row(int from, int n, TDbValue *out) const
-{
+void TDbSqliteStmt::Row(int from, int n, TDbValue* out) const {
     // The connection is opened without SQLite's mutex and used by one thread at a time, so
     // the column's value object can be read directly.
     for (int k = 0; k < n; ++k) {
-        sqlite3_value *v = sqlite3_column_value(stmt_, from + k);
-        TDbValue &o = out[k];
+        sqlite3_value* v = sqlite3_column_value(stmt_, from + k);
+        TDbValue& o = out[k];
         switch (sqlite3_value_type(v)) {
-        case SQLITE_INTEGER: o.kind = TDbValue::Int; o.i = sqlite3_value_int64(v); break;
-        case SQLITE_FLOAT: o.kind = TDbValue::Real; o.d = sqlite3_value_double(v); break;
+        case SQLITE_INTEGER:
+            o.kind = TDbValue::Int;
+            o.i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            o.kind = TDbValue::Real;
+            o.d = sqlite3_value_double(v);
+            break;
         case SQLITE_TEXT: {
-            auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
             o.kind = TDbValue::Text;
             o.s = std::string_view(p ? p : "", (size_t)sqlite3_value_bytes(v));
             break;
         }
         case SQLITE_BLOB: {
-            auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+            auto* p = static_cast<const char*>(sqlite3_value_blob(v));
             o.kind = TDbValue::Blob;
             o.s = std::string_view(p ? p : "", (size_t)sqlite3_value_bytes(v));
             break;
@@ -274,7 +245,7 @@ void TDbSqliteStmt::Row(int from, int n, TDbValue *out) const
     }
 }
 
-static std::string Str(const char *p) { return p ? std::string(p) : std::string(); }
+static std::string Str(const char* p) { return p ? std::string(p) : std::string(); }
 
 std::string TDbSqliteStmt::DeclType(int i) const { return Str(sqlite3_column_decltype(stmt_, i)); }
 std::string TDbSqliteStmt::Name(int i) const { return Str(sqlite3_column_name(stmt_, i)); }
@@ -284,20 +255,15 @@ int TDbSqliteStmt::ParamCount() const { return sqlite3_bind_parameter_count(stmt
 bool TDbSqliteStmt::ReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
 std::string TDbSqliteStmt::Sql() const { return Str(sqlite3_sql(stmt_)); }
 
-void TDbSqliteStmt::Bind(int i, const TDbValue &v)
-{
+void TDbSqliteStmt::Bind(int i, const TDbValue& v) {
     int rc = SQLITE_OK;
-    const char *data = v.s.data() ? v.s.data() : ""; // an empty value is not NULL
+    const char* data = v.s.data() ? v.s.data() : ""; // an empty value is not NULL
     switch (v.kind) {
     case TDbValue::Null: rc = sqlite3_bind_null(stmt_, i); break;
     case TDbValue::Int: rc = sqlite3_bind_int64(stmt_, i, v.i); break;
     case TDbValue::Real: rc = sqlite3_bind_double(stmt_, i, v.d); break;
-    case TDbValue::Text:
-        rc = sqlite3_bind_text64(stmt_, i, data, v.s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    case TDbValue::Blob:
-        rc = sqlite3_bind_blob64(stmt_, i, data, v.s.size(), SQLITE_TRANSIENT);
-        break;
+    case TDbValue::Text: rc = sqlite3_bind_text64(stmt_, i, data, v.s.size(), SQLITE_TRANSIENT, SQLITE_UTF8); break;
+    case TDbValue::Blob: rc = sqlite3_bind_blob64(stmt_, i, data, v.s.size(), SQLITE_TRANSIENT); break;
     }
     if (rc != SQLITE_OK) db_.Raise(rc);
 }

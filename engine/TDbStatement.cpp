@@ -9,9 +9,8 @@
 
 namespace dblib {
 
-TDbStatement::TDbStatement(TDbSqlite &db, const std::string &text, const TDbVariables *variables)
-    : sql_(TDbDialect::Translate(text))
-{
+TDbStatement::TDbStatement(TDbSqlite& db, const std::string& text, const TDbVariables* variables)
+    : sql_(TDbDialect::Translate(text)) {
     if (sql_.kind == TDbSql::SetVariable) {
         if (!variables || !variables->Has(sql_.name)) throw TDbException(SQLE_VARIABLE_NOT_FOUND, sql_.name);
         sql_.text = variables->Assignment(sql_.name, variables->Substitute(sql_.text));
@@ -30,8 +29,7 @@ TDbStatement::TDbStatement(TDbSqlite &db, const std::string &text, const TDbVari
     }
 }
 
-void TDbStatement::DescribeColumns(TDbSqlite &db)
-{
+void TDbStatement::DescribeColumns(TDbSqlite& db) {
     int n = stmt_->ColumnCount();
     if (n == 0) return;
     std::vector<std::string> exprs = TDbDialect::SelectList(sql_.text);
@@ -52,7 +50,7 @@ void TDbStatement::DescribeColumns(TDbSqlite &db)
         }
         if (!TDbTypes::FromDecl(decl, c.type)) {
             std::string expr = exprs.empty() ? c.name : exprs[(size_t)i];
-            c.type = TDbTypes::FromExpression(expr, [&](const std::string &name) {
+            c.type = TDbTypes::FromExpression(expr, [&](const std::string& name) {
                 if (!tablesRead) {
                     tables = TDbDialect::FromTables(sql_.text);
                     tablesRead = true;
@@ -61,7 +59,7 @@ void TDbStatement::DescribeColumns(TDbSqlite &db)
                 auto dot = name.rfind('.');
                 if (dot != std::string::npos) column = name.substr(dot + 1);
                 if (!column.empty() && column.front() == '"') column = column.substr(1, column.size() - 2);
-                for (auto &t : tables) {
+                for (auto& t : tables) {
                     std::string d;
                     if (db.ColumnDecl(t, column, d)) return d;
                 }
@@ -72,23 +70,21 @@ void TDbStatement::DescribeColumns(TDbSqlite &db)
     }
 }
 
-std::string TDbStatement::SingleTable() const
-{
+std::string TDbStatement::SingleTable() const {
     if (columns_.empty()) return {};
     std::string table = columns_[0].table;
-    for (auto &c : columns_)
+    for (auto& c : columns_)
         if (c.table != table) return {};
     return table;
 }
 
-void TDbStatement::Describe(sqlda *da, unsigned int kind) const
-{
+void TDbStatement::Describe(sqlda* da, unsigned int kind) const {
     TDbDescriptor::Check(da);
     if (kind == SQL_DESCRIBE_INPUT) {
         int n = ParamCount();
         da->sqld = (int16_t)n;
         for (int i = 0; i < std::min<int>(n, da->sqln); ++i) {
-            sqlvar &v = da->sqlvar[i];
+            sqlvar& v = da->sqlvar[i];
             v.sqltype = DT_STRING | DT_NULLS_ALLOWED;
             v.sqllen = 0;
             v.sqldata = nullptr;
@@ -101,8 +97,8 @@ void TDbStatement::Describe(sqlda *da, unsigned int kind) const
     int n = (int)columns_.size();
     da->sqld = (int16_t)n;
     for (int i = 0; i < std::min<int>(n, da->sqln); ++i) {
-        const TDbColumnDesc &c = columns_[(size_t)i];
-        sqlvar &v = da->sqlvar[i];
+        const TDbColumnDesc& c = columns_[(size_t)i];
+        sqlvar& v = da->sqlvar[i];
         v.sqltype = (int16_t)(c.type.type | (c.nullable ? DT_NULLS_ALLOWED : 0));
         v.sqllen = c.type.len;
         v.sqldata = nullptr;
@@ -114,8 +110,7 @@ void TDbStatement::Describe(sqlda *da, unsigned int kind) const
     }
 }
 
-void TDbStatement::Bind(TDbSqliteStmt &stmt, const sqlda *params, int count)
-{
+void TDbStatement::Bind(TDbSqliteStmt& stmt, const sqlda* params, int count) {
     if (params) TDbDescriptor::Check(params);
     std::string storage;
     int described = params ? std::min(params->sqld, params->sqln) : 0;

@@ -25,24 +25,24 @@ struct TDbColumnDesc {
 class TDbStatement {
 public:
     // variables: the connection's, for statements that name them (none: no variables).
-    TDbStatement(TDbSqlite &db, const std::string &text, const TDbVariables *variables = nullptr);
+    TDbStatement(TDbSqlite& db, const std::string& text, const TDbVariables* variables = nullptr);
 
-    const TDbSql &Sql() const { return sql_; }
+    const TDbSql& Sql() const { return sql_; }
     // Null for statements the engine runs itself (transactions, ignored options).
-    TDbSqliteStmt *Stmt() { return stmt_.get(); }
-    const std::vector<TDbColumnDesc> &Columns() const { return columns_; }
+    TDbSqliteStmt* Stmt() { return stmt_.get(); }
+    const std::vector<TDbColumnDesc>& Columns() const { return columns_; }
     int ParamCount() const { return stmt_ ? stmt_->ParamCount() : 0; }
     // The single table all result columns come from, or "" when they do not.
     std::string SingleTable() const;
 
     // kind SQL_DESCRIBE_INPUT: parameters (length 0, marked as described input);
     // otherwise the result columns.
-    void Describe(sqlda *da, unsigned int kind) const;
+    void Describe(sqlda* da, unsigned int kind) const;
     // Binds the values of a parameter descriptor (none: every parameter NULL).
-    static void Bind(TDbSqliteStmt &stmt, const sqlda *params, int count);
+    static void Bind(TDbSqliteStmt& stmt, const sqlda* params, int count);
 
 private:
-    void DescribeColumns(TDbSqlite &db);
+    void DescribeColumns(TDbSqlite& db);
 
     TDbSql sql_;
     std::unique_ptr<TDbSqliteStmt> stmt_;

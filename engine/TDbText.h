@@ -6,14 +6,12 @@
 
 namespace dblib {
 
-inline std::string Upper(std::string s)
-{
-    for (char &c : s) c = (char)std::toupper((unsigned char)c);
+inline std::string Upper(std::string s) {
+    for (char& c : s) c = (char)std::toupper((unsigned char)c);
     return s;
 }
 
-inline std::string Trim(const std::string &s)
-{
+inline std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace((unsigned char)s[b])) ++b;
     while (e > b && std::isspace((unsigned char)s[e - 1])) --e;

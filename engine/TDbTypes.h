@@ -22,12 +22,12 @@ public:
 
     // From a declared type such as "VARCHAR(20)", "NUMERIC(12,2)", "DATE". False when the
     // declaration is empty (an expression).
-    static bool FromDecl(const std::string &decl, TDbType &out);
+    static bool FromDecl(const std::string& decl, TDbType& out);
     // For a result expression: numbers stay numbers (COUNT an integer, SUM, AVG and arithmetic
     // a double), MIN/MAX and bare names take the type of the column they name (through
     // columnDecl, which gives a name's declared type or ""), anything else is text.
-    static TDbType FromExpression(const std::string &expr,
-                                  const std::function<std::string(const std::string &)> &columnDecl);
+    static TDbType FromExpression(const std::string& expr,
+                                  const std::function<std::string(const std::string&)>& columnDecl);
     // The text type used for values of unknown kind.
     static TDbType Text() { return {452, (int16_t)MaxShortLen}; }
 };

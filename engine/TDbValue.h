@@ -17,13 +17,33 @@ struct TDbValue {
     std::string_view s;
 
     static TDbValue OfNull() { return {}; }
-    static TDbValue OfInt(int64_t v) { TDbValue x; x.kind = Int; x.i = v; return x; }
-    static TDbValue OfReal(double v) { TDbValue x; x.kind = Real; x.d = v; return x; }
-    static TDbValue OfText(std::string_view v) { TDbValue x; x.kind = Text; x.s = v; return x; }
-    static TDbValue OfBlob(std::string_view v) { TDbValue x; x.kind = Blob; x.s = v; return x; }
+    static TDbValue OfInt(int64_t v) {
+        TDbValue x;
+        x.kind = Int;
+        x.i = v;
+        return x;
+    }
+    static TDbValue OfReal(double v) {
+        TDbValue x;
+        x.kind = Real;
+        x.d = v;
+        return x;
+    }
+    static TDbValue OfText(std::string_view v) {
+        TDbValue x;
+        x.kind = Text;
+        x.s = v;
+        return x;
+    }
+    static TDbValue OfBlob(std::string_view v) {
+        TDbValue x;
+        x.kind = Blob;
+        x.s = v;
+        return x;
+    }
 
     bool IsNull() const { return kind == Null; }
-    bool operator==(const TDbValue &o) const {
+    bool operator==(const TDbValue& o) const {
         if (kind != o.kind) return false;
         switch (kind) {
         case Null: return true;

@@ -11,35 +11,28 @@ namespace dblib {
 
 namespace {
 
-bool IsIdentifier(const std::string &s)
-{
+bool IsIdentifier(const std::string& s) {
     if (s.empty() || !(std::isalpha((unsigned char)s[0]) || s[0] == '_')) return false;
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 // The value of a variable; names are identifiers, so the literal needs no escaping.
-std::string Read(const std::string &key)
-{
+std::string Read(const std::string& key) {
     return "(SELECT value FROM temp.dblib_variables WHERE name = '" + key + "')";
 }
 
 } // namespace
 
-std::string TDbVariables::Key(const std::string &name)
-{
+std::string TDbVariables::Key(const std::string& name) {
     if (!IsIdentifier(name)) throw TDbException(SQLE_SYNTAX_ERROR, name);
     std::string key = name;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return (char)std::toupper(c); });
     return key;
 }
 
-bool TDbVariables::Has(const std::string &name) const
-{
-    return IsIdentifier(name) && binary_.count(Key(name)) != 0;
-}
+bool TDbVariables::Has(const std::string& name) const { return IsIdentifier(name) && binary_.count(Key(name)) != 0; }
 
-void TDbVariables::Create(const std::string &name, bool binary)
-{
+void TDbVariables::Create(const std::string& name, bool binary) {
     std::string key = Key(name);
     if (binary_.count(key)) throw TDbException(SQLE_VARIABLE_EXISTS, name);
     if (!tableMade_) {
@@ -50,16 +43,14 @@ void TDbVariables::Create(const std::string &name, bool binary)
     binary_[key] = binary;
 }
 
-void TDbVariables::Drop(const std::string &name)
-{
+void TDbVariables::Drop(const std::string& name) {
     std::string key = Key(name);
     if (!binary_.count(key)) throw TDbException(SQLE_VARIABLE_NOT_FOUND, name);
     db_.Exec("DELETE FROM temp.dblib_variables WHERE name = '" + key + "'");
     binary_.erase(key);
 }
 
-std::string TDbVariables::Assignment(const std::string &name, const std::string &expr) const
-{
+std::string TDbVariables::Assignment(const std::string& name, const std::string& expr) const {
     std::string key = Key(name);
     auto it = binary_.find(key);
     if (it == binary_.end()) throw TDbException(SQLE_VARIABLE_NOT_FOUND, name);
@@ -67,8 +58,7 @@ std::string TDbVariables::Assignment(const std::string &name, const std::string 
     return "UPDATE temp.dblib_variables SET value = " + value + " WHERE name = '" + key + "'";
 }
 
-std::string TDbVariables::Substitute(const std::string &text) const
-{
+std::string TDbVariables::Substitute(const std::string& text) const {
     if (binary_.empty()) return text;
     std::string out;
     char quote = 0;
@@ -93,12 +83,12 @@ std::string TDbVariables::Substitute(const std::string &text) const
             char before = k > 0 ? text[k - 1] : ' ';
             char after = e < text.size() ? text[e] : ' ';
             std::string key = word;
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return (char)std::toupper(ch); });
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char ch) { return (char)std::toupper(ch); });
             // A name qualified by a table, a parameter marker or a function call is not a variable.
             if (before != '.' && before != ':' && before != '@' && after != '.' && after != '(' && binary_.count(key))
                 out += Read(key);
-            else
-                out += word;
+            else out += word;
             k = e;
             continue;
         }

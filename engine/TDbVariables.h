@@ -12,21 +12,21 @@ class TDbSqlite;
 
 class TDbVariables {
 public:
-    explicit TDbVariables(TDbSqlite &db) : db_(db) {}
+    explicit TDbVariables(TDbSqlite& db) : db_(db) {}
 
     bool Empty() const { return binary_.empty(); }
-    bool Has(const std::string &name) const;
-    void Create(const std::string &name, bool binary);
-    void Drop(const std::string &name);
+    bool Has(const std::string& name) const;
+    void Create(const std::string& name, bool binary);
+    void Drop(const std::string& name);
     // The statement that assigns expr (already substituted) to the variable.
-    std::string Assignment(const std::string &name, const std::string &expr) const;
+    std::string Assignment(const std::string& name, const std::string& expr) const;
     // The text with every variable name outside quotes replaced by a read of its value.
-    std::string Substitute(const std::string &text) const;
+    std::string Substitute(const std::string& text) const;
 
 private:
-    static std::string Key(const std::string &name);
+    static std::string Key(const std::string& name);
 
-    TDbSqlite &db_;
+    TDbSqlite& db_;
     std::map<std::string, bool> binary_; // upper-cased name -> LONG BINARY
     bool tableMade_ = false;
 };

@@ -6,12 +6,11 @@
 
 namespace {
 
-template <typename Fn>
-void Find(void *handle, const char *name, Fn &fn) {
+template <typename Fn> void Find(void* handle, const char* name, Fn& fn) {
     fn = reinterpret_cast<Fn>(dlsym(handle, name));
 }
 
-TClientApi FindEntryPoints(void *handle) {
+TClientApi FindEntryPoints(void* handle) {
     TClientApi api;
 #define GARAGIO_FIND(name) Find(handle, #name, api.name)
     GARAGIO_FIND(db_version_check);
@@ -53,12 +52,12 @@ std::string WithSlash(std::string folder) {
 
 } // namespace
 
-TClientLib &TClientLib::Instance() {
+TClientLib& TClientLib::Instance() {
     static TClientLib lib;
     return lib;
 }
 
-std::vector<std::string> TClientLib::Candidates(const char *folder) {
+std::vector<std::string> TClientLib::Candidates(const char* folder) {
     std::vector<std::string> paths;
     if (folder) {
         std::string path = folder;
@@ -71,11 +70,11 @@ std::vector<std::string> TClientLib::Candidates(const char *folder) {
     return paths;
 }
 
-int32_t TClientLib::Load(const char *folder) {
+int32_t TClientLib::Load(const char* folder) {
     if (Handle_) return 0;
     bool mismatch = false;
-    for (const std::string &path : Candidates(folder)) {
-        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    for (const std::string& path : Candidates(folder)) {
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) continue;
         TClientApi api = FindEntryPoints(handle);
         if (!api.db_version_check || api.db_version_check(Version) == 0) {
@@ -92,7 +91,7 @@ int32_t TClientLib::Load(const char *folder) {
 
 int32_t TClientLib::Unload() {
     if (!Handle_) return -1;
-    void *handle = Handle_;
+    void* handle = Handle_;
     Handle_ = nullptr;
     Api_ = TClientApi{};
     return dlclose(handle) == 0 ? 0 : -1;

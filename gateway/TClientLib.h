@@ -42,33 +42,33 @@ struct TClientApi {
 
 class TClientLib {
 public:
-    static constexpr const char *FileName = "libdblib7.so";
-    static constexpr const char *RegistryKey = "Software\\Sybase\\Adaptive Server Anywhere\\7.0";
-    static constexpr const char *RegistryValue = "Location";
-    static constexpr const char *PlatformFolder = "lib/";
+    static constexpr const char* FileName = "libdblib7.so";
+    static constexpr const char* RegistryKey = "Software\\Sybase\\Adaptive Server Anywhere\\7.0";
+    static constexpr const char* RegistryValue = "Location";
+    static constexpr const char* PlatformFolder = "lib/";
     static constexpr unsigned int Version = 7;
 
     // The process-wide instance.
-    static TClientLib &Instance();
+    static TClientLib& Instance();
 
     // Paths tried, in order: the folder (none: skipped), the registered install location, the
     // bare file name for the system's search order.
-    static std::vector<std::string> Candidates(const char *folder);
+    static std::vector<std::string> Candidates(const char* folder);
 
     // Loads the first candidate that passes the version check: 0, -5 when one loaded but
     // failed the check, else -4. A library already loaded is kept (0).
-    int32_t Load(const char *folder);
+    int32_t Load(const char* folder);
     // 0, or -1 when nothing is loaded or unloading failed.
     int32_t Unload();
 
     bool Loaded() const { return Handle_ != nullptr; }
-    const TClientApi &Api() const { return Api_; }
+    const TClientApi& Api() const { return Api_; }
 
 private:
     TClientLib() = default;
-    TClientLib(const TClientLib &) = delete;
-    TClientLib &operator=(const TClientLib &) = delete;
+    TClientLib(const TClientLib&) = delete;
+    TClientLib& operator=(const TClientLib&) = delete;
 
-    void *Handle_ = nullptr;
+    void* Handle_ = nullptr;
     TClientApi Api_;
 };

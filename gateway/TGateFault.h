@@ -8,11 +8,10 @@ struct TGateFault {
     int32_t Code;
 };
 
-template <typename Body>
-int32_t GateGuard(Body &&body) noexcept {
+template <typename Body> int32_t GateGuard(Body&& body) noexcept {
     try {
         return body();
-    } catch (const TGateFault &fault) {
+    } catch (const TGateFault& fault) {
         return fault.Code;
     } catch (...) {
         return -3;

@@ -6,21 +6,20 @@
 
 namespace {
 
-std::string Trim(const std::string &s) {
-    const char *blanks = " \t\r\n";
+std::string Trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
     const auto first = s.find_first_not_of(blanks);
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-bool SameName(const std::string &a, const std::string &b) {
+bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
 } // namespace
 
-std::optional<std::string> TRegistryIni::Value(const std::string &keyPath,
-                                               const std::string &valueName) const {
+std::optional<std::string> TRegistryIni::Value(const std::string& keyPath, const std::string& valueName) const {
     std::ifstream in(Path_);
     if (!in) return std::nullopt;
     std::string line;
@@ -36,20 +35,19 @@ std::optional<std::string> TRegistryIni::Value(const std::string &keyPath,
         const auto eq = line.find('=');
         if (eq == std::string::npos || !SameName(Trim(line.substr(0, eq)), valueName)) continue;
         std::string value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return value;
     }
     return std::nullopt;
 }
 
 std::string TRegistryIni::UserFile() {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
     if (config && *config) {
         folder = config;
     } else {
-        const char *home = std::getenv("HOME");
+        const char* home = std::getenv("HOME");
         if (!home || !*home) return {};
         folder = std::string(home) + "/.config";
     }
@@ -57,12 +55,11 @@ std::string TRegistryIni::UserFile() {
 }
 
 std::string TRegistryIni::MachineFile() {
-    const char *path = std::getenv("GARAGIO_MACHINE_REGISTRY");
+    const char* path = std::getenv("GARAGIO_MACHINE_REGISTRY");
     return path ? std::string(path) : std::string("/etc/Garagio/registry.ini");
 }
 
-std::optional<std::string> TRegistryIni::Read(const std::string &keyPath,
-                                              const std::string &valueName) {
+std::optional<std::string> TRegistryIni::Read(const std::string& keyPath, const std::string& valueName) {
     const std::string user = UserFile();
     if (!user.empty()) {
         if (auto value = TRegistryIni(user).Value(keyPath, valueName)) return value;

@@ -11,7 +11,7 @@ public:
     explicit TRegistryIni(std::string path) : Path_(std::move(path)) {}
 
     // The value's text; none when the file, the key or the value is absent.
-    std::optional<std::string> Value(const std::string &keyPath, const std::string &valueName) const;
+    std::optional<std::string> Value(const std::string& keyPath, const std::string& valueName) const;
 
     // The current user's file: ${XDG_CONFIG_HOME:-~/.config}/Garagio/registry.ini.
     static std::string UserFile();
@@ -19,7 +19,7 @@ public:
     static std::string MachineFile();
 
     // The user's value, or the machine's when the user's file lacks the key or the value.
-    static std::optional<std::string> Read(const std::string &keyPath, const std::string &valueName);
+    static std::optional<std::string> Read(const std::string& keyPath, const std::string& valueName);
 
 private:
     std::string Path_;

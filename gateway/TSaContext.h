@@ -14,24 +14,22 @@ struct sa_ctx {
     struct sqlca sqlca;
     char name[32];
     sa_callback callback;
-    void *user_data;
+    void* user_data;
     int32_t initialized;
     int32_t connected;
 };
 
 static_assert(offsetof(sa_ctx, sqlca) == 0);
-static_assert(sizeof(((struct sqlca *)nullptr)->sqlcaid) >= sizeof(void *));
+static_assert(sizeof(((struct sqlca*)nullptr)->sqlcaid) >= sizeof(void*));
 
 namespace TSaContext {
 
 inline constexpr size_t MaxName = sizeof(sa_ctx::name) - 1;
 
-inline void StoreSelf(sa_ctx *ctx) {
-    std::memcpy(ctx->sqlca.sqlcaid, &ctx, sizeof ctx);
-}
+inline void StoreSelf(sa_ctx* ctx) { std::memcpy(ctx->sqlca.sqlcaid, &ctx, sizeof ctx); }
 
-inline sa_ctx *FromCa(const struct sqlca *ca) {
-    sa_ctx *ctx = nullptr;
+inline sa_ctx* FromCa(const struct sqlca* ca) {
+    sa_ctx* ctx = nullptr;
     if (ca) std::memcpy(&ctx, ca->sqlcaid, sizeof ctx);
     return ctx;
 }

@@ -16,16 +16,16 @@ public:
     static constexpr unsigned int KindResults = 9;
     static constexpr unsigned int FirstAlloc = 10;
 
-    TSaDescriber(const TSaRequest &request, db_stmt_no *stmtNo) : Request_(request), StmtNo_(stmtNo) {}
+    TSaDescriber(const TSaRequest& request, db_stmt_no* stmtNo) : Request_(request), StmtNo_(stmtNo) {}
 
     // Describes into a new descriptor, fills it when asked and stores it in the slot. A fill
     // that runs out of memory still stores the descriptor (released as filled) and gives -3.
-    void Describe(unsigned int kind, bool fill, bool fixedText, SQLDA **slot) const;
+    void Describe(unsigned int kind, bool fill, bool fixedText, SQLDA** slot) const;
 
-    static void AdjustDescribed(SQLDA *da, bool fixedText);
-    static void AdjustFilled(SQLDA *da);
+    static void AdjustDescribed(SQLDA* da, bool fixedText);
+    static void AdjustFilled(SQLDA* da);
 
 private:
-    const TSaRequest &Request_;
-    db_stmt_no *StmtNo_;
+    const TSaRequest& Request_;
+    db_stmt_no* StmtNo_;
 };

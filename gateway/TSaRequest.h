@@ -11,14 +11,15 @@
 class TSaRequest {
 public:
     // Makes the context's connection current.
-    explicit TSaRequest(sa_ctx *ctx);
+    explicit TSaRequest(sa_ctx* ctx);
 
-    const TClientApi &Api() const { return Api_; }
-    struct sqlca *Ca() const { return &Ctx_->sqlca; }
+    const TClientApi& Api() const { return Api_; }
+    struct sqlca* Ca() const {
+        return &Ctx_->sqlca;
+    }
 
     // The entry point, or -3 when the loaded library lacks it.
-    template <typename Fn>
-    static Fn Need(Fn fn) {
+    template <typename Fn> static Fn Need(Fn fn) {
         if (!fn) throw TGateFault{-3};
         return fn;
     }
@@ -26,11 +27,11 @@ public:
     void Check() const;
 
     // A descriptor of the client library's making (alloc_sqlda), -3 when out of memory.
-    SQLDA *Alloc(unsigned int count) const;
+    SQLDA* Alloc(unsigned int count) const;
     // Frees with the function that matches how it was made (filled or not).
-    void Free(SQLDA *da, bool filled) const noexcept;
+    void Free(SQLDA* da, bool filled) const noexcept;
 
 private:
-    sa_ctx *Ctx_;
-    const TClientApi &Api_;
+    sa_ctx* Ctx_;
+    const TClientApi& Api_;
 };

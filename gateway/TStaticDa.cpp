@@ -18,17 +18,17 @@ TStaticDa::TStaticDa(int type, int length) {
     Var().sqllen = static_cast<int16_t>(length);
 }
 
-TStaticDa &TStaticDa::PieceReader() {
+TStaticDa& TStaticDa::PieceReader() {
     static TStaticDa da(DT_BINARY | DT_NULLS_ALLOWED, TSaLimits::MaxPiece);
     return da;
 }
 
-TStaticDa &TStaticDa::BinaryWriter() {
+TStaticDa& TStaticDa::BinaryWriter() {
     static TStaticDa da(DT_BINARY, TSaLimits::MaxPiece);
     return da;
 }
 
-TStaticDa &TStaticDa::TextWriter() {
+TStaticDa& TStaticDa::TextWriter() {
     static TStaticDa da(DT_STRING, TSaLimits::MaxText);
     return da;
 }

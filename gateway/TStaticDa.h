@@ -11,20 +11,20 @@
 class TStaticDa {
 public:
     TStaticDa(int type, int length);
-    TStaticDa(const TStaticDa &) = delete;
-    TStaticDa &operator=(const TStaticDa &) = delete;
+    TStaticDa(const TStaticDa&) = delete;
+    TStaticDa& operator=(const TStaticDa&) = delete;
 
-    SQLDA *Da() { return Da_; }
-    sqlvar &Var() { return Da_->sqlvar[0]; }
+    SQLDA* Da() { return Da_; }
+    sqlvar& Var() { return Da_->sqlvar[0]; }
 
     // Reading a piece of a long value (sa_getdata): nullable binary, 3002 bytes.
-    static TStaticDa &PieceReader();
+    static TStaticDa& PieceReader();
     // Writing a binary piece (sa_set): binary, 3002 bytes.
-    static TStaticDa &BinaryWriter();
+    static TStaticDa& BinaryWriter();
     // Writing a text piece (sa_set): zero-terminated text, 11000 bytes.
-    static TStaticDa &TextWriter();
+    static TStaticDa& TextWriter();
 
 private:
     alignas(SQLDA) alignas(sqlvar) unsigned char Storage_[SQLDA_HEADER_SIZE + sizeof(sqlvar)];
-    SQLDA *Da_;
+    SQLDA* Da_;
 };

@@ -5,9 +5,8 @@
 #include <fstream>
 
 std::string BuildAddCmdLine(const std::string& folder) {
-    return "\"SASysPath=" + folder + "/Sybase/\" " +
-           "\"DBParams=astop=true;" + "start=" + folder + "/Sybase/dbeng7;" + "dbf=" + folder +
-           "/Data/garagio.data;dbs=-q\"";
+    return "\"SASysPath=" + folder + "/Sybase/\" " + "\"DBParams=astop=true;" + "start=" + folder + "/Sybase/dbeng7;" +
+           "dbf=" + folder + "/Data/garagio.data;dbs=-q\"";
 }
 
 bool WriteAddCmdLine(const std::string& folder, std::string& error) {

@@ -15,20 +15,19 @@
 namespace {
 
 constexpr int kRows = 1000000;
-const char *kSelect = "SELECT id, s, n, d FROM t";
+const char* kSelect = "SELECT id, s, n, d FROM t";
 
 // Builds the database once per run, in a temporary folder next to nothing else.
 struct Database {
     std::string dir, file;
-    Database()
-    {
+    Database() {
         char tmpl[] = "/tmp/engine_bench_XXXXXX";
         dir = mkdtemp(tmpl);
         file = dir + "/bench.data";
         std::string tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "garagio-dbinit";
         pid_t pid = fork();
         if (pid == 0) {
-            execl(tool.c_str(), tool.c_str(), file.c_str(), (char *)nullptr);
+            execl(tool.c_str(), tool.c_str(), file.c_str(), (char*)nullptr);
             _exit(127);
         }
         int status = 0;
@@ -48,23 +47,21 @@ struct Database {
     ~Database() { std::filesystem::remove_all(dir); }
 };
 
-Database &Db()
-{
+Database& Db() {
     static Database db;
     return db;
 }
 
-void RawSqliteStep(benchmark::State &state)
-{
-    sqlite3 *db = nullptr;
+void RawSqliteStep(benchmark::State& state) {
+    sqlite3* db = nullptr;
     sqlite3_open_v2(Db().file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
+        sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
         int64_t sum = 0, rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             sum += sqlite3_column_int64(st, 0);
-            const unsigned char *s = sqlite3_column_text(st, 1);
+            const unsigned char* s = sqlite3_column_text(st, 1);
             sum += s ? s[0] : 0;
             sum += sqlite3_column_int(st, 2);
             sum += (int64_t)sqlite3_column_double(st, 3);
@@ -78,15 +75,14 @@ void RawSqliteStep(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void EntryPoints(benchmark::State &state, unsigned options)
-{
+void EntryPoints(benchmark::State& state, unsigned options) {
     sqlca ca{};
     db_init(&ca);
     db_string_connect(&ca, ("uid=DBA;pwd=SQL;dbf=" + Db().file).c_str());
     for (auto _ : state) {
         db_stmt_no no = 0;
         dbpp_prepare_describe(&ca, nullptr, "esqlgate", &no, kSelect, nullptr, nullptr, 3, 0);
-        sqlda *da = alloc_sqlda(10);
+        sqlda* da = alloc_sqlda(10);
         dbpp_describe(&ca, nullptr, "esqlgate", &no, da, 9);
         for (int i = 0; i < da->sqld; ++i)
             if ((da->sqlvar[i].sqltype & DT_TYPES) == DT_FIXCHAR) da->sqlvar[i].sqltype = DT_STRING | 1;
@@ -97,10 +93,10 @@ void EntryPoints(benchmark::State &state, unsigned options)
         for (;;) {
             dbpp_fetch(&ca, "bench", CUR_RELATIVE, 1, da, 0, 0);
             if (ca.sqlcode != 0) break;
-            sum += *static_cast<int32_t *>(da->sqlvar[0].sqldata);
-            sum += static_cast<unsigned char *>(da->sqlvar[1].sqldata)[2];
-            sum += *static_cast<int32_t *>(da->sqlvar[2].sqldata);
-            sum += (int64_t)*static_cast<double *>(da->sqlvar[3].sqldata);
+            sum += *static_cast<int32_t*>(da->sqlvar[0].sqldata);
+            sum += static_cast<unsigned char*>(da->sqlvar[1].sqldata)[2];
+            sum += *static_cast<int32_t*>(da->sqlvar[2].sqldata);
+            sum += (int64_t) * static_cast<double*>(da->sqlvar[3].sqldata);
             ++rows;
         }
         dbpp_close(&ca, "bench");
@@ -113,8 +109,8 @@ void EntryPoints(benchmark::State &state, unsigned options)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void EntryPointsNoScroll(benchmark::State &state) { EntryPoints(state, CUR_NOSCROLL); }
-void EntryPointsDynamicScroll(benchmark::State &state) { EntryPoints(state, CUR_DYNAMIC_SCROLL); }
+void EntryPointsNoScroll(benchmark::State& state) { EntryPoints(state, CUR_NOSCROLL); }
+void EntryPointsDynamicScroll(benchmark::State& state) { EntryPoints(state, CUR_DYNAMIC_SCROLL); }
 
 } // namespace
 

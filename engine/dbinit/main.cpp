@@ -3,8 +3,8 @@
 // schema script into it through the engine's dialect pass (so its tables get the engine's
 // length checks). An existing file is never overwritten; a failed one is removed.
 #include "TDbCatalog.h"
-#include "TDbException.h"
 #include "TDbDialect.h"
+#include "TDbException.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
 
@@ -13,32 +13,29 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-const char *kUsage = "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
+const char* kUsage = "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
 
 // Runs every statement of a script in one transaction.
-void LoadSchema(dblib::TDbSqlite &db, const std::string &script)
-{
+void LoadSchema(dblib::TDbSqlite& db, const std::string& script) {
     db.Exec("BEGIN");
-    for (const std::string &piece : dblib::TDbDialect::SplitStatements(script)) {
+    for (const std::string& piece : dblib::TDbDialect::SplitStatements(script)) {
         dblib::TDbStatement st(db, piece);
         if (!st.Stmt()) throw std::runtime_error("оператор не для схемы: " + piece);
-        while (st.Stmt()->Step()) {
-        }
+        while (st.Stmt()->Step()) {}
     }
     db.Exec("COMMIT");
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     std::string file, schema, password = "SQL"; // the engine's well-known initial password
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -81,7 +78,7 @@ int main(int argc, char **argv)
         dblib::TDbCatalog::Create(db, password);
         if (!script.empty()) LoadSchema(db, script);
         db.Close();
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "Не удаётся создать базу данных %s: %s\n", file.c_str(), e.what());
         unlink(file.c_str());
         unlink((file + "-wal").c_str());

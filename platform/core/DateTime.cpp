@@ -86,16 +86,14 @@ int DaysInMonth(int year, int month) {
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        return false;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
     result = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
                                  DelphiEpoch);
     return true;
 }
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-        msec > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
         return false;
     result = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / MSecsPerDay;
     return true;
@@ -140,8 +138,9 @@ TDateTime Now() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch()).count() % 1000;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count() %
+              1000;
     return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
            EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms));
 }
@@ -170,7 +169,10 @@ std::string FormatDateTime(const std::string& format, TDateTime value) {
         case 'n': out += Pad(mi, n >= 2 ? 2 : 1); break;
         case 's': out += Pad(s, n >= 2 ? 2 : 1); break;
         case 'z': out += Pad(ms, n >= 3 ? 3 : 1); break;
-        default: out += format[i]; n = 1; break;
+        default:
+            out += format[i];
+            n = 1;
+            break;
         }
         i += n;
     }
@@ -221,8 +223,7 @@ bool TryStrToDate(const std::string& text, TDateTime& result) {
 
 bool TryStrToTime(const std::string& text, TDateTime& result) {
     std::vector<int> n;
-    if (!SplitNumbers(Trimmed(text), FormatSettings().TimeSeparator, n) || n.size() < 2 || n.size() > 3)
-        return false;
+    if (!SplitNumbers(Trimmed(text), FormatSettings().TimeSeparator, n) || n.size() < 2 || n.size() > 3) return false;
     return TryEncodeTime(n[0], n[1], n.size() == 3 ? n[2] : 0, 0, result);
 }
 

@@ -38,8 +38,8 @@ bool TryStrToFloat(const std::string& text, double& result) {
     char sep = FormatSettings().DecimalSeparator;
     for (char& c : s) {
         if (c == sep) c = '.';
-        else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' ||
-                   c == 'e' || c == 'E'))
+        else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e' ||
+                   c == 'E'))
             return false;
     }
     char* end = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // Messages of the dataset model. "%s" marks are filled in order by DbFormat.
 
-#include <string>
 #include <initializer_list>
+#include <string>
 
 namespace DbConsts {
 inline constexpr const char* SDataSetClosed = "Операция невозможна на закрытом наборе данных";
@@ -17,8 +17,7 @@ inline constexpr const char* SInvalidFloatValue = "'%s' - недопустимо
 inline constexpr const char* SInvalidDateValue = "'%s' - недопустимое значение даты поля '%s'";
 inline constexpr const char* SInvalidTimeValue = "'%s' - недопустимое значение времени поля '%s'";
 inline constexpr const char* SInvalidBoolValue = "'%s' - недопустимое логическое значение поля '%s'";
-inline constexpr const char* SFieldRangeError =
-    "%s - недопустимое значение поля '%s'. Допустимый диапазон от %s до %s";
+inline constexpr const char* SFieldRangeError = "%s - недопустимое значение поля '%s'. Допустимый диапазон от %s до %s";
 inline constexpr const char* SFieldTypeMismatch = "Значение типа %s нельзя присвоить полю '%s' типа %s";
 inline constexpr const char* SRecordNotFound = "Запись не найдена";
 inline constexpr const char* SBookmarkNotFound = "Закладка не найдена";

@@ -13,14 +13,14 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsFilter, dsNewValu
 
 // Notifications a dataset sends to its data sources and they to their links.
 enum TDataEvent {
-    deFieldChange,      // a field's value changed (the field goes with it)
-    deRecordChange,     // the active record changed as a whole (edit started, values reloaded)
-    deDataSetChange,    // the buffered records changed (open, refresh, jump, post, cancel)
-    deDataSetScroll,    // the active record moved; the distance the buffers shifted goes with it
-    deLayoutChange,     // fields' display properties changed
-    deUpdateRecord,     // controls are asked to write their pending edits into the record
-    deUpdateState,      // the dataset's state changed
-    deCheckBrowseMode,  // the dataset is about to leave the edit or insert state
+    deFieldChange,     // a field's value changed (the field goes with it)
+    deRecordChange,    // the active record changed as a whole (edit started, values reloaded)
+    deDataSetChange,   // the buffered records changed (open, refresh, jump, post, cancel)
+    deDataSetScroll,   // the active record moved; the distance the buffers shifted goes with it
+    deLayoutChange,    // fields' display properties changed
+    deUpdateRecord,    // controls are asked to write their pending edits into the record
+    deUpdateState,     // the dataset's state changed
+    deCheckBrowseMode, // the dataset is about to leave the edit or insert state
 };
 
 // What a concrete dataset's GetRecord is asked for, and what it answers.

@@ -125,27 +125,21 @@ void TDataLink::DataEvent(TDataEvent event, TField* field, int info) {
     }
     if (!IsActive) return;
     switch (event) {
-    case deFieldChange: case deRecordChange:
+    case deFieldChange:
+    case deRecordChange:
         if (!Updating) RecordChanged(event == deFieldChange ? field : nullptr);
         break;
     case deDataSetChange:
         Reposition(0);
         DataSetChanged();
         break;
-    case deDataSetScroll:
-        DataSetScrolled(Reposition(info));
-        break;
+    case deDataSetScroll: DataSetScrolled(Reposition(info)); break;
     case deLayoutChange:
         Reposition(0);
         LayoutChanged();
         break;
-    case deUpdateRecord:
-        UpdateRecord();
-        break;
-    case deCheckBrowseMode:
-        CheckBrowseMode();
-        break;
-    default:
-        break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    default: break;
     }
 }

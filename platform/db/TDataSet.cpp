@@ -64,8 +64,7 @@ void TDataSet::OpenCursor() {
     } catch (...) {
         try {
             CloseCursor();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }
@@ -261,7 +260,8 @@ void TDataSet::SetCurrentRecord(int index) {
     if (CurrentRecord == index) return;
     TRecordBuffer& buffer = *Buffers[index];
     switch (GetBookmarkFlag(buffer)) {
-    case bfCurrent: case bfInserted: InternalSetToRecord(buffer); break;
+    case bfCurrent:
+    case bfInserted: InternalSetToRecord(buffer); break;
     case bfBOF: InternalFirst(); break;
     case bfEOF: InternalLast(); break;
     }
@@ -637,8 +637,7 @@ bool FieldMatches(const TField& field, const TVariant& key, TLocateOptions optio
 
 } // namespace
 
-bool TDataSet::Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues,
-                      TLocateOptions options) {
+bool TDataSet::Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues, TLocateOptions options) {
     CheckBrowseMode();
     std::vector<TField*> fields;
     size_t start = 0;

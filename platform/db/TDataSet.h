@@ -84,8 +84,7 @@ public:
     // (one value for all fields, or one each), makes it active and returns true; else the active
     // record stays. The base reads the records from the first one through the cursor (the record
     // filter applies) without moving the window; a concrete dataset may search its own way.
-    virtual bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues,
-                        TLocateOptions options);
+    virtual bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues, TLocateOptions options);
 
     // Bookmarks.
     TBookmark GetBookmark();
@@ -222,7 +221,9 @@ private:
     void UpdateBufferCount();
     void SetBufferCount(int count);
     void SetModified(bool value) { IsModified = value; }
-    void Fire(const TDataSetNotifyEvent& event) { if (event) event(*this); }
+    void Fire(const TDataSetNotifyEvent& event) {
+        if (event) event(*this);
+    }
     template <typename Op> void CheckOperation(Op op, const TDataSetErrorEvent& onError);
     void OpenCursor();
     void CloseCursor();

@@ -57,14 +57,17 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info) {
     if (CurState == dsInactive) return;
     NotifyDataLinks(event, field, info);
     switch (event) {
-    case deFieldChange: case deRecordChange: case deDataSetChange: case deDataSetScroll: case deLayoutChange:
+    case deFieldChange:
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
         if (OnDataChange) OnDataChange(*this, event == deFieldChange ? field : nullptr);
         break;
     case deUpdateRecord:
         if (OnUpdateData) OnUpdateData(*this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -25,8 +25,8 @@ bool IsIntegerType(TFieldType type) {
 } // namespace
 
 TField::TField(TDataSet& dataSet, const TFieldDef& def, int index)
-    : Owner(dataSet), Name(def.Name), No(def.FieldNo), Position(index), Type(def.DataType),
-      FieldSize(def.Size), FieldPrecision(def.Precision), IsRequired(def.Required) {}
+    : Owner(dataSet), Name(def.Name), No(def.FieldNo), Position(index), Type(def.DataType), FieldSize(def.Size),
+      FieldPrecision(def.Precision), IsRequired(def.Required) {}
 
 void TField::LayoutChanged() {
     if (Owner.Active()) Owner.DataEvent(deLayoutChange);
@@ -41,9 +41,11 @@ void TField::SetDisplayLabel(const std::string& value) {
 int TField::DisplayWidth() const {
     if (Width > 0) return Width;
     switch (Type) {
-    case ftString: case ftVarBytes: return FieldSize > 0 ? FieldSize : 1;
+    case ftString:
+    case ftVarBytes: return FieldSize > 0 ? FieldSize : 1;
     case ftSmallint: return 6;
-    case ftInteger: case ftAutoInc: return 11;
+    case ftInteger:
+    case ftAutoInc: return 11;
     case ftWord: return 5;
     case ftLargeint: return 15;
     case ftBoolean: return 5;
@@ -88,7 +90,8 @@ std::string TField::ValueText(bool) const {
     case ftDate: return DateToStr(v.AsDateTime());
     case ftTime: return TimeToStr(v.AsDateTime());
     case ftDateTime: return DateTimeToStr(v.AsDateTime());
-    case ftFloat: case ftCurrency: return FloatToStr(v.AsDouble());
+    case ftFloat:
+    case ftCurrency: return FloatToStr(v.AsDouble());
     case ftBoolean: return v.AsBoolean() ? "True" : "False";
     default: return v.AsString();
     }
@@ -110,39 +113,50 @@ auto Converted(const TField& field, const TVariant& v, const char* message, Conv
 
 int32_t TField::AsInteger() const {
     TVariant v = GetData();
-    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidIntegerValue, [](const TVariant& x) { return x.AsInteger(); });
+    return v.IsNull()
+               ? 0
+               : Converted(*this, v, DbConsts::SInvalidIntegerValue, [](const TVariant& x) { return x.AsInteger(); });
 }
 
 int64_t TField::AsLargeInt() const {
     TVariant v = GetData();
-    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidIntegerValue, [](const TVariant& x) { return x.AsInt64(); });
+    return v.IsNull()
+               ? 0
+               : Converted(*this, v, DbConsts::SInvalidIntegerValue, [](const TVariant& x) { return x.AsInt64(); });
 }
 
 double TField::AsFloat() const {
     TVariant v = GetData();
-    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidFloatValue, [](const TVariant& x) { return x.AsDouble(); });
+    return v.IsNull()
+               ? 0
+               : Converted(*this, v, DbConsts::SInvalidFloatValue, [](const TVariant& x) { return x.AsDouble(); });
 }
 
 TDateTime TField::AsDateTime() const {
     TVariant v = GetData();
-    return v.IsNull() ? 0 : Converted(*this, v, DbConsts::SInvalidDateValue, [](const TVariant& x) { return x.AsDateTime(); });
+    return v.IsNull()
+               ? 0
+               : Converted(*this, v, DbConsts::SInvalidDateValue, [](const TVariant& x) { return x.AsDateTime(); });
 }
 
 bool TField::AsBoolean() const {
     TVariant v = GetData();
-    return v.IsNull() ? false : Converted(*this, v, DbConsts::SInvalidBoolValue, [](const TVariant& x) { return x.AsBoolean(); });
+    return v.IsNull()
+               ? false
+               : Converted(*this, v, DbConsts::SInvalidBoolValue, [](const TVariant& x) { return x.AsBoolean(); });
 }
 
 TBcd TField::AsBCD() const {
     TVariant v = GetData();
-    return v.IsNull() ? Int64ToBcd(0) : Converted(*this, v, DbConsts::SInvalidFloatValue, [](const TVariant& x) { return x.AsBcd(); });
+    return v.IsNull() ? Int64ToBcd(0)
+                      : Converted(*this, v, DbConsts::SInvalidFloatValue, [](const TVariant& x) { return x.AsBcd(); });
 }
 
 void TField::CheckRange(const TVariant& value, int64_t min, int64_t max) const {
     int64_t v = value.AsInt64();
     if (v < min || v > max)
-        throw EDatabaseError(DbFormat(DbConsts::SFieldRangeError, {std::to_string(v), DisplayName(),
-                                                                   std::to_string(min), std::to_string(max)}));
+        throw EDatabaseError(DbFormat(DbConsts::SFieldRangeError,
+                                      {std::to_string(v), DisplayName(), std::to_string(min), std::to_string(max)}));
 }
 
 TVariant TField::ToNative(const TVariant& value) const {
@@ -150,10 +164,10 @@ TVariant TField::ToNative(const TVariant& value) const {
     const char* invalid = DbConsts::SInvalidFloatValue;
     try {
         switch (Type) {
-        case ftString: case ftVarBytes:
-            return FieldSize > 0 ? CutUtf8(value.AsString(), FieldSize) : value.AsString();
-        case ftMemo: case ftBlob:
-            return value.AsString();
+        case ftString:
+        case ftVarBytes: return FieldSize > 0 ? CutUtf8(value.AsString(), FieldSize) : value.AsString();
+        case ftMemo:
+        case ftBlob: return value.AsString();
         case ftSmallint:
             invalid = DbConsts::SInvalidIntegerValue;
             CheckRange(value, -32768, 32767);
@@ -162,20 +176,17 @@ TVariant TField::ToNative(const TVariant& value) const {
             invalid = DbConsts::SInvalidIntegerValue;
             CheckRange(value, 0, 65535);
             return TVariant(static_cast<uint16_t>(value.AsInt64()));
-        case ftInteger: case ftAutoInc:
+        case ftInteger:
+        case ftAutoInc:
             invalid = DbConsts::SInvalidIntegerValue;
             CheckRange(value, INT32_MIN, INT32_MAX);
             return TVariant(static_cast<int32_t>(value.AsInt64()));
-        case ftLargeint:
-            invalid = DbConsts::SInvalidIntegerValue;
-            return TVariant(value.AsInt64());
-        case ftBoolean:
-            invalid = DbConsts::SInvalidBoolValue;
-            return TVariant(value.AsBoolean());
-        case ftFloat: case ftCurrency:
-            return TVariant(value.AsDouble());
-        case ftBCD: case ftFMTBcd:
-            return TVariant(value.AsBcd());
+        case ftLargeint: invalid = DbConsts::SInvalidIntegerValue; return TVariant(value.AsInt64());
+        case ftBoolean: invalid = DbConsts::SInvalidBoolValue; return TVariant(value.AsBoolean());
+        case ftFloat:
+        case ftCurrency: return TVariant(value.AsDouble());
+        case ftBCD:
+        case ftFMTBcd: return TVariant(value.AsBcd());
         case ftDate:
             invalid = DbConsts::SInvalidDateValue;
             return TVariant::FromDateTime(std::trunc(value.AsDateTime()));
@@ -184,11 +195,8 @@ TVariant TField::ToNative(const TVariant& value) const {
             double d = value.AsDateTime();
             return TVariant::FromDateTime(std::fabs(d - std::trunc(d)));
         }
-        case ftDateTime:
-            invalid = DbConsts::SInvalidDateValue;
-            return TVariant::FromDateTime(value.AsDateTime());
-        case ftUnknown:
-            break;
+        case ftDateTime: invalid = DbConsts::SInvalidDateValue; return TVariant::FromDateTime(value.AsDateTime());
+        case ftUnknown: break;
         }
     } catch (const EVariantError&) {
         throw EDatabaseError(DbFormat(invalid, {value.AsString(), DisplayName()}));
@@ -226,13 +234,13 @@ void TField::SetAsString(const std::string& value) {
         parsed = TVariant(d);
     } else if (Type == ftBCD || Type == ftFMTBcd) {
         TBcd b;
-        if (!TryStrToBcd(text, b))
-            throw EDatabaseError(DbFormat(DbConsts::SInvalidFloatValue, {value, DisplayName()}));
+        if (!TryStrToBcd(text, b)) throw EDatabaseError(DbFormat(DbConsts::SInvalidFloatValue, {value, DisplayName()}));
         parsed = TVariant(b);
     } else if (Type == ftDate || Type == ftTime || Type == ftDateTime) {
         TDateTime d;
-        bool ok = Type == ftDate ? TryStrToDate(text, d) : Type == ftTime ? TryStrToTime(text, d)
-                                                                         : TryStrToDateTime(text, d);
+        bool ok = Type == ftDate   ? TryStrToDate(text, d)
+                  : Type == ftTime ? TryStrToTime(text, d)
+                                   : TryStrToDateTime(text, d);
         if (!ok)
             throw EDatabaseError(DbFormat(Type == ftTime ? DbConsts::SInvalidTimeValue : DbConsts::SInvalidDateValue,
                                           {value, DisplayName()}));

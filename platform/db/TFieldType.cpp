@@ -26,15 +26,23 @@ const char* FieldTypeName(TFieldType type) {
 
 TVarType FieldNativeVarType(TFieldType type) {
     switch (type) {
-    case ftString: case ftMemo: case ftVarBytes: case ftBlob: return varString;
+    case ftString:
+    case ftMemo:
+    case ftVarBytes:
+    case ftBlob: return varString;
     case ftSmallint: return varSmallint;
-    case ftInteger: case ftAutoInc: return varInteger;
+    case ftInteger:
+    case ftAutoInc: return varInteger;
     case ftWord: return varWord;
     case ftLargeint: return varInt64;
     case ftBoolean: return varBoolean;
-    case ftFloat: case ftCurrency: return varDouble;
-    case ftBCD: case ftFMTBcd: return varBcd;
-    case ftDate: case ftTime: case ftDateTime: return varDate;
+    case ftFloat:
+    case ftCurrency: return varDouble;
+    case ftBCD:
+    case ftFMTBcd: return varBcd;
+    case ftDate:
+    case ftTime:
+    case ftDateTime: return varDate;
     case ftUnknown: break;
     }
     return varEmpty;

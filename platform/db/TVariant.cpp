@@ -42,11 +42,14 @@ TVariant TVariant::FromCurrency(int64_t units) {
 
 bool TVariant::IsInteger() const {
     switch (Kind) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return true;
+    default: return false;
     }
 }
 
@@ -82,11 +85,11 @@ void TVariant::Fail(TVarType target) const {
 
 int64_t TVariant::AsInt64() const {
     switch (Kind) {
-    case varEmpty:
-        return 0;
-    case varNull:
-        Fail(varInt64);
-    case varSingle: case varDouble: case varDate: {
+    case varEmpty: return 0;
+    case varNull: Fail(varInt64);
+    case varSingle:
+    case varDouble:
+    case varDate: {
         double d = Dbl;
         if (!(std::fabs(d) < 9.2e18)) Fail(varInt64);
         return std::llround(d);
@@ -108,8 +111,7 @@ int64_t TVariant::AsInt64() const {
         if (TryStrToFloat(s, d) && std::fabs(d) < 9.2e18) return std::llround(d);
         Fail(varInt64);
     }
-    default:
-        return Int;
+    default: return Int;
     }
 }
 
@@ -121,30 +123,25 @@ int32_t TVariant::AsInteger() const {
 
 double TVariant::AsDouble() const {
     switch (Kind) {
-    case varEmpty:
-        return 0;
-    case varNull:
-        Fail(varDouble);
-    case varSingle: case varDouble: case varDate:
-        return Dbl;
-    case varCurrency:
-        return static_cast<double>(Int) / 10000.0;
-    case varBcd:
-        return BcdToDouble(Bcd);
+    case varEmpty: return 0;
+    case varNull: Fail(varDouble);
+    case varSingle:
+    case varDouble:
+    case varDate: return Dbl;
+    case varCurrency: return static_cast<double>(Int) / 10000.0;
+    case varBcd: return BcdToDouble(Bcd);
     case varString: {
         double d;
         if (!TryStrToFloat(Str, d)) Fail(varDouble);
         return d;
     }
-    default:
-        return static_cast<double>(Int);
+    default: return static_cast<double>(Int);
     }
 }
 
 bool TVariant::AsBoolean() const {
     switch (Kind) {
-    case varEmpty:
-        return false;
+    case varEmpty: return false;
     case varString: {
         const std::string s = Trim(Str);
         if (SameTextAscii(s, "True")) return true;
@@ -153,35 +150,27 @@ bool TVariant::AsBoolean() const {
         if (TryStrToFloat(s, d)) return d != 0;
         Fail(varBoolean);
     }
-    case varBcd:
-        return BcdCompare(Bcd, Int64ToBcd(0)) != 0;
-    case varNull:
-        Fail(varBoolean);
-    case varSingle: case varDouble: case varDate:
-        return Dbl != 0;
-    default:
-        return Int != 0;
+    case varBcd: return BcdCompare(Bcd, Int64ToBcd(0)) != 0;
+    case varNull: Fail(varBoolean);
+    case varSingle:
+    case varDouble:
+    case varDate: return Dbl != 0;
+    default: return Int != 0;
     }
 }
 
 std::string TVariant::AsString() const {
     switch (Kind) {
-    case varEmpty: case varNull:
-        return "";
-    case varString:
-        return Str;
-    case varBoolean:
-        return Int ? "True" : "False";
-    case varSingle: case varDouble:
-        return FloatToStr(Dbl);
-    case varDate:
-        return DateTimeToStr(Dbl);
-    case varCurrency:
-        return CurrencyText(Int);
-    case varBcd:
-        return BcdToStr(Bcd);
-    default:
-        return std::to_string(Int);
+    case varEmpty:
+    case varNull: return "";
+    case varString: return Str;
+    case varBoolean: return Int ? "True" : "False";
+    case varSingle:
+    case varDouble: return FloatToStr(Dbl);
+    case varDate: return DateTimeToStr(Dbl);
+    case varCurrency: return CurrencyText(Int);
+    case varBcd: return BcdToStr(Bcd);
+    default: return std::to_string(Int);
     }
 }
 
@@ -198,23 +187,22 @@ TDateTime TVariant::AsDateTime() const {
 TBcd TVariant::AsBcd() const {
     TBcd r;
     switch (Kind) {
-    case varEmpty:
-        return Int64ToBcd(0);
-    case varNull: case varBoolean: case varDate:
-        Fail(varBcd);
-    case varBcd:
-        return Bcd;
+    case varEmpty: return Int64ToBcd(0);
+    case varNull:
+    case varBoolean:
+    case varDate: Fail(varBcd);
+    case varBcd: return Bcd;
     case varString:
         if (!TryStrToBcd(Str, r)) Fail(varBcd);
         return r;
     case varCurrency:
         if (!TryStrToBcd(CurrencyText(Int), r)) Fail(varBcd);
         return r;
-    case varSingle: case varDouble:
+    case varSingle:
+    case varDouble:
         if (!TryDoubleToBcd(Dbl, r)) Fail(varBcd);
         return r;
-    default:
-        return Int64ToBcd(Int);
+    default: return Int64ToBcd(Int);
     }
 }
 
@@ -229,8 +217,7 @@ int64_t TVariant::AsCurrencyUnits() const {
 bool TVariant::operator==(const TVariant& other) const {
     if (IsNull() || other.IsNull()) return IsNull() && other.IsNull();
     if (Kind == varString || other.Kind == varString) return AsString() == other.AsString();
-    if (Kind == varBoolean || other.Kind == varBoolean)
-        return Kind == other.Kind && Int == other.Int;
+    if (Kind == varBoolean || other.Kind == varBoolean) return Kind == other.Kind && Int == other.Int;
     if (Kind == varBcd || other.Kind == varBcd || Kind == varCurrency || other.Kind == varCurrency) {
         try {
             return BcdCompare(AsBcd(), other.AsBcd()) == 0;

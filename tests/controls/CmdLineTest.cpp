@@ -87,7 +87,8 @@ TEST_F(CmdLineTest, ReadsOnlyTheFirstLineOfTheFile) {
     EXPECT_EQ(AddCmdLine(), "\"DBParams=first\"");
     EXPECT_EQ(CmdLineValue("DBParams="), "first");
 
-    WriteWholeFile(dir / "eof.addcmdline", std::string("a b\x1a" "c d\n"));
+    WriteWholeFile(dir / "eof.addcmdline", std::string("a b\x1a"
+                                                       "c d\n"));
     ReadAddCmdLine(dir / "eof.addcmdline");
     EXPECT_EQ(AddCmdLine(), "a b");
 

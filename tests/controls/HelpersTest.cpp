@@ -1,5 +1,5 @@
-#include "controls/CVException.h"
 #include "controls/Helpers.h"
+#include "controls/CVException.h"
 
 #include "TempDir.h"
 

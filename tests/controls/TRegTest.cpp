@@ -93,8 +93,13 @@ TEST(TRegTest, RealsUseAPointAndFifteenDigitsWhateverTheLocale) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{1.5, "1.5"}, {0.1 + 0.2, "0.3"}, {-2, "-2"}, {1e20, "1E20"}, {1e-5, "1E-5"},
-                 {0.0001, "0.0001"}, {123456789.125, "123456789.125"}};
+    } cases[] = {{1.5, "1.5"},
+                 {0.1 + 0.2, "0.3"},
+                 {-2, "-2"},
+                 {1e20, "1E20"},
+                 {1e-5, "1E-5"},
+                 {0.0001, "0.0001"},
+                 {123456789.125, "123456789.125"}};
     for (const auto& c : cases) {
         TReg reg;
         reg.SetValue(reg.OpenKey("R"), rvReal, 8, &c.value);
@@ -216,9 +221,9 @@ TEST(TRegTest, LoadingMergesOrAddsAndRefusesForeignFiles) {
     while (twice.NextChild(cursor, index)) top.push_back(twice.GetKeyName(index));
     EXPECT_EQ(top, (std::vector<std::string>{"Forms", "Config", "Forms", "Config"}));
 
-    for (const std::string& foreign : {std::string("KwtRegFileX\r\nVersion=1\r\nKey=\r\nValues\r\nA\r\n"),
-                                       std::string("KwtRegFile\r\nVersion=2\r\nKey=\r\nValues\r\nA\r\n"),
-                                       std::string()}) {
+    for (const std::string& foreign :
+         {std::string("KwtRegFileX\r\nVersion=1\r\nKey=\r\nValues\r\nA\r\n"),
+          std::string("KwtRegFile\r\nVersion=2\r\nKey=\r\nValues\r\nA\r\n"), std::string()}) {
         TReg untouched;
         untouched.WriteInteger("Own", 5);
         const std::string before = Saved(untouched);
@@ -231,12 +236,12 @@ TEST(TRegTest, LoadingToleratesOddLines) {
     TReg reg;
     reg.WriteInteger("Keep", 3);
     ASSERT_TRUE(Load(reg, "KwtRegFile\r\nVersion=1\r\nKey=\r\nsomething\r\nValues\r\n"
-                          "  Keep\\ereal=0102\r\n"      // wrong length: old value stays
-                          "Bad\\str=noquotes\r\n"       // not stored
-                          "Odd\\weird=1\r\n"            // unknown keyword: a key without value
-                          "NoEq\\integ\r\n"             // no "=": no value
-                          "R\\real=abc\r\n"             // a real that does not convert gives 0
-                          "}\r\n"                       // a stray closing brace is harmless
+                          "  Keep\\ereal=0102\r\n" // wrong length: old value stays
+                          "Bad\\str=noquotes\r\n"  // not stored
+                          "Odd\\weird=1\r\n"       // unknown keyword: a key without value
+                          "NoEq\\integ\r\n"        // no "=": no value
+                          "R\\real=abc\r\n"        // a real that does not convert gives 0
+                          "}\r\n"                  // a stray closing brace is harmless
                           "Top\r\n{ Inner\\integ=1\r\n} After\\integ=2\r\n"));
     EXPECT_EQ(reg.ReadInteger("Keep", 0), 3);
     EXPECT_NE(reg.FindKey("Bad"), 0);

@@ -9,8 +9,7 @@
 #include <functional>
 
 // Polls every 10 ms until a modal widget is up, then calls `act` with it once.
-inline void WhenModal(std::function<void(QWidget*)> act)
-{
+inline void WhenModal(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {

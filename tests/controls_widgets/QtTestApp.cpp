@@ -14,8 +14,7 @@ char* Argv[] = {Arg0, nullptr};
 
 class TQtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         App = std::make_unique<QApplication>(Argc, Argv);
     }
@@ -26,7 +25,4 @@ const auto* const Registered = ::testing::AddGlobalTestEnvironment(new TQtEnviro
 
 } // namespace
 
-QApplication& TestApp()
-{
-    return *App;
-}
+QApplication& TestApp() { return *App; }

@@ -15,39 +15,33 @@ namespace {
 // Runs copies of the helper program with their own marker folder.
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    std::unique_ptr<QProcess> Start(const QString& answer, bool hold, const QString& marker = "Garagio4")
-    {
+    std::unique_ptr<QProcess> Start(const QString& answer, bool hold, const QString& marker = "Garagio4") {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", Folder.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         QStringList args{marker, answer};
-        if (hold)
-            args << "hold";
+        if (hold) args << "hold";
         p->start(QString(GARAGIO_TEST_BIN_DIR) + "/single_instance_helper", args);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
 
     // Output of a copy that ends by itself.
-    static QString Finish(QProcess& p)
-    {
+    static QString Finish(QProcess& p) {
         EXPECT_TRUE(p.waitForFinished(10000));
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     // Waits until a holding copy owns its marker.
-    static void WaitReady(QProcess& p)
-    {
+    static void WaitReady(QProcess& p) {
         QString out;
-        while (!out.contains("ready") && p.waitForReadyRead(10000))
-            out += QString::fromUtf8(p.readAllStandardOutput());
+        while (!out.contains("ready") && p.waitForReadyRead(10000)) out += QString::fromUtf8(p.readAllStandardOutput());
         ASSERT_TRUE(out.contains("result=1\nready")) << out.toStdString();
     }
 
-    static void End(QProcess& p)
-    {
+    static void End(QProcess& p) {
         p.closeWriteChannel();
         EXPECT_TRUE(p.waitForFinished(10000));
     }
@@ -61,8 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(SingleInstanceTest, TheSecondCopyAsksAndNoEndsItsStart)
-{
+TEST_F(SingleInstanceTest, TheSecondCopyAsksAndNoEndsItsStart) {
     auto first = Start("none", true);
     WaitReady(*first);
     EXPECT_EQ(Markers().size(), 1);
@@ -79,8 +72,7 @@ TEST_F(SingleInstanceTest, TheSecondCopyAsksAndNoEndsItsStart)
     EXPECT_TRUE(Markers().isEmpty());
 }
 
-TEST_F(SingleInstanceTest, AnsweringYesLetsBothCopiesRunEachWithAMarker)
-{
+TEST_F(SingleInstanceTest, AnsweringYesLetsBothCopiesRunEachWithAMarker) {
     auto first = Start("none", true);
     WaitReady(*first);
     auto second = Start("yes", true);
@@ -97,13 +89,12 @@ TEST_F(SingleInstanceTest, AnsweringYesLetsBothCopiesRunEachWithAMarker)
     End(*second);
 }
 
-TEST_F(SingleInstanceTest, AMarkerLeftByAKilledCopyDoesNotAsk)
-{
+TEST_F(SingleInstanceTest, AMarkerLeftByAKilledCopyDoesNotAsk) {
     auto first = Start("none", true);
     WaitReady(*first);
     first->kill();
     first->waitForFinished(10000);
-    EXPECT_EQ(Markers().size(), 1);  // left behind
+    EXPECT_EQ(Markers().size(), 1); // left behind
 
     auto second = Start("none", true);
     WaitReady(*second);
@@ -113,8 +104,7 @@ TEST_F(SingleInstanceTest, AMarkerLeftByAKilledCopyDoesNotAsk)
     End(*second);
 }
 
-TEST(SingleInstance, ASecondCallInTheSameProcessPassesAtOnce)
-{
+TEST(SingleInstance, ASecondCallInTheSameProcessPassesAtOnce) {
     QTemporaryDir folder;
     qputenv("XDG_RUNTIME_DIR", folder.path().toUtf8());
     EXPECT_EQ(SingleInstanceMarkerFolder(), folder.path().toStdString());

@@ -26,8 +26,7 @@
 namespace {
 
 // The client area of a box: inside its frame, left of a shown vertical scroll bar.
-QRect ClientRect(QPlainTextEdit* box)
-{
+QRect ClientRect(QPlainTextEdit* box) {
     QRect client = box->contentsRect();
     if (box->verticalScrollBar()->isVisible())
         client.setRight(box->verticalScrollBar()->mapTo(box, QPoint(0, 0)).x() - 1);
@@ -35,8 +34,7 @@ QRect ClientRect(QPlainTextEdit* box)
 }
 
 // The margins of the formatting rectangle (the viewport) inside the client area.
-QMargins FormatMargins(QPlainTextEdit* box)
-{
+QMargins FormatMargins(QPlainTextEdit* box) {
     const QRect client = ClientRect(box);
     const QRect text = box->viewport()->geometry();
     return QMargins(text.left() - client.left(), text.top() - client.top(), client.right() - text.right(),
@@ -47,8 +45,7 @@ QMargins FormatMargins(QPlainTextEdit* box)
 // multi-line one is focused.
 class TCVEditMultiLineTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto* layout = new QVBoxLayout(&Window);
         for (auto*& e : Edits) {
             e = new TCVEdit(&Window);
@@ -68,8 +65,7 @@ protected:
     QPlainTextEdit* Box() { return Ext().MultiLineBox(); }
     QWidget* Focused() const { return QApplication::focusWidget(); }
     // Number of lines the box shows for its text, wrapped lines counted.
-    int ShownLines()
-    {
+    int ShownLines() {
         int lines = 0;
         for (QTextBlock b = Box()->document()->firstBlock(); b.isValid(); b = b.next())
             lines += b.layout()->lineCount();
@@ -82,8 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(TCVEditMultiLineTest, TypedLinesReachTheEditAndTheEditsTextCaretAndSelectionReachTheBox)
-{
+TEST_F(TCVEditMultiLineTest, TypedLinesReachTheEditAndTheEditsTextCaretAndSelectionReachTheBox) {
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Focused(), Box());
     EXPECT_TRUE(Edits[1]->hasFocus());
@@ -118,10 +113,9 @@ TEST_F(TCVEditMultiLineTest, TypedLinesReachTheEditAndTheEditsTextCaretAndSelect
     EXPECT_EQ(Edits[1]->selectedText(), "a");
 }
 
-TEST_F(TCVEditMultiLineTest, EnterAndArrowsLeaveOnlyAsTheNavigationOptionsAndTheCaretLineSay)
-{
+TEST_F(TCVEditMultiLineTest, EnterAndArrowsLeaveOnlyAsTheNavigationOptionsAndTheCaretLineSay) {
     Edits[1]->setText("one\ntwo\nthree");
-    Edits[1]->setCursorPosition(5);  // second line
+    Edits[1]->setCursorPosition(5); // second line
 
     // Up and Down move inside the box until the first or the last line.
     QTest::keyClick(Box(), Qt::Key_Down);
@@ -131,7 +125,7 @@ TEST_F(TCVEditMultiLineTest, EnterAndArrowsLeaveOnlyAsTheNavigationOptionsAndThe
     EXPECT_EQ(Focused(), Edits[2]);
     QTest::keyClick(Edits[2], Qt::Key_Up);
     EXPECT_EQ(Focused(), Box());
-    EXPECT_EQ(Edits[1]->cursorPosition(), 0);  // the focus puts the caret at the start
+    EXPECT_EQ(Edits[1]->cursorPosition(), 0); // the focus puts the caret at the start
     QTest::keyClick(Box(), Qt::Key_Up);
     EXPECT_EQ(Focused(), Edits[0]);
 
@@ -165,8 +159,7 @@ TEST_F(TCVEditMultiLineTest, EnterAndArrowsLeaveOnlyAsTheNavigationOptionsAndThe
     EXPECT_EQ(Edits[1]->text(), "\none\ntwo\nthree");
 }
 
-TEST_F(TCVEditMultiLineTest, WordWrapTurnsSidewaysScrollingOff)
-{
+TEST_F(TCVEditMultiLineTest, WordWrapTurnsSidewaysScrollingOff) {
     Edits[1]->setText(QString("word ").repeated(30));
     EXPECT_TRUE(Box()->verticalScrollBar()->isVisible());
     EXPECT_FALSE(Box()->horizontalScrollBar()->isVisible());
@@ -177,7 +170,7 @@ TEST_F(TCVEditMultiLineTest, WordWrapTurnsSidewaysScrollingOff)
     EXPECT_GT(Box()->horizontalScrollBar()->maximum(), 0);
     QTest::keyClick(Box(), Qt::Key_End);
     EXPECT_GT(Box()->horizontalScrollBar()->value(), 0);
-    EXPECT_GE(Box()->cursorRect().left(), 0);  // the caret is at the right edge of the view
+    EXPECT_GE(Box()->cursorRect().left(), 0); // the caret is at the right edge of the view
     EXPECT_LE(Box()->cursorRect().left(), Box()->viewport()->width());
 
     // With it: the line wraps within the box and nothing scrolls sideways.
@@ -193,8 +186,7 @@ TEST_F(TCVEditMultiLineTest, WordWrapTurnsSidewaysScrollingOff)
     EXPECT_GT(Box()->horizontalScrollBar()->maximum(), 0);
 }
 
-TEST_F(TCVEditMultiLineTest, TheMarginsAndTheButtonMakeTheFormattingRectangle)
-{
+TEST_F(TCVEditMultiLineTest, TheMarginsAndTheButtonMakeTheFormattingRectangle) {
     Ext().SetBtnType(ebDoProc);
     Ext().SetLeftMargin(5);
     Ext().SetRightMargin(3);
@@ -218,16 +210,14 @@ TEST_F(TCVEditMultiLineTest, TheMarginsAndTheButtonMakeTheFormattingRectangle)
     // The caret stays in view when the rectangle shrinks.
     Edits[1]->setFocus();
     QStringList lines;
-    for (int i = 0; i < 30; ++i)
-        lines << QString::number(i);
+    for (int i = 0; i < 30; ++i) lines << QString::number(i);
     Edits[1]->setText(lines.join('\n'));
     Edits[1]->setCursorPosition(int(Edits[1]->text().size()));
     Ext().SetMultiBotMargin(30);
     EXPECT_TRUE(Box()->viewport()->rect().contains(Box()->cursorRect().center()));
 }
 
-TEST_F(TCVEditMultiLineTest, TheButtonInsideTheRightEdgeIsDrawnAndClickable)
-{
+TEST_F(TCVEditMultiLineTest, TheButtonInsideTheRightEdgeIsDrawnAndClickable) {
     Ext().SetBtnType(ebDoProc);
     Edits[1]->setText("abc\ndef");
     Edits[1]->setCursorPosition(2);
@@ -258,8 +248,7 @@ TEST_F(TCVEditMultiLineTest, TheButtonInsideTheRightEdgeIsDrawnAndClickable)
     EXPECT_EQ(Edits[1]->text(), "abc\ndef");
 }
 
-TEST_F(TCVEditMultiLineTest, ThePickUpListReadsTheKeysTypedInTheBox)
-{
+TEST_F(TCVEditMultiLineTest, ThePickUpListReadsTheKeysTypedInTheBox) {
     Ext().SetBtnType(ebPickUp);
     Ext().SetBtnAction(baPickUpStringList);
     Ext().SetExtStrings({"Замена масла", "Шиномонтаж"});
@@ -268,8 +257,7 @@ TEST_F(TCVEditMultiLineTest, ThePickUpListReadsTheKeysTypedInTheBox)
     bool open = false;
     QTimer::singleShot(50, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible())
-                open = true;
+            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible()) open = true;
         QTest::keyClick(Box(), Qt::Key_Down);
         QTest::keyClick(Box(), Qt::Key_Down);
         QTest::keyClick(Box(), Qt::Key_Return);
@@ -287,8 +275,7 @@ TEST_F(TCVEditMultiLineTest, ThePickUpListReadsTheKeysTypedInTheBox)
     EXPECT_EQ(finished, 1);
 }
 
-TEST_F(TCVEditMultiLineTest, LimitationsAndTheDelayedActionApplyToTyping)
-{
+TEST_F(TCVEditMultiLineTest, LimitationsAndTheDelayedActionApplyToTyping) {
     int runs = 0;
     Ext().SetEnterLimitation(elInt);
     Ext().SetOpts(Ext().Opts() | eoBtnActionOnChange);
@@ -306,8 +293,7 @@ TEST_F(TCVEditMultiLineTest, LimitationsAndTheDelayedActionApplyToTyping)
     EXPECT_EQ(Box()->toPlainText(), "12-34");
 }
 
-TEST_F(TCVEditMultiLineTest, SwitchingMultiLineOffOrTheExtensionOffGivesTheLineEditBack)
-{
+TEST_F(TCVEditMultiLineTest, SwitchingMultiLineOffOrTheExtensionOffGivesTheLineEditBack) {
     Edits[1]->setText("abc");
     Ext().SetOpts(Ext().Opts() & ~eoMultyLine);
     EXPECT_EQ(Box(), nullptr);
@@ -328,8 +314,7 @@ TEST_F(TCVEditMultiLineTest, SwitchingMultiLineOffOrTheExtensionOffGivesTheLineE
     EXPECT_EQ(Focused(), Edits[1]);
 }
 
-TEST(TCVInplaceEditor, IsAlwaysMultiLineWithItsMarginsAndNoScrollBars)
-{
+TEST(TCVInplaceEditor, IsAlwaysMultiLineWithItsMarginsAndNoScrollBars) {
     QWidget grid;
     auto* editor = new TCVInplaceEditor(&grid);
     editor->setFrame(false);
@@ -359,8 +344,7 @@ TEST(TCVInplaceEditor, IsAlwaysMultiLineWithItsMarginsAndNoScrollBars)
     EXPECT_EQ(done, 1);
 }
 
-TEST(TCVEditLabel, WalksIntoAndOutOfAMultiLineLabel)
-{
+TEST(TCVEditLabel, WalksIntoAndOutOfAMultiLineLabel) {
     QWidget window;
     window.resize(300, 200);
     auto* before = new QLineEdit(&window);

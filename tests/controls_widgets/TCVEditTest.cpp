@@ -20,8 +20,7 @@ namespace {
 // A window with three extended edits, the first one focused.
 class TCVEditTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Saved = FormatSettings();
         FormatSettings().LongTimeFormat = "hh:nn";
         auto* layout = new QVBoxLayout(&Window);
@@ -47,8 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(TCVEditTest, MasksComeFromTheDateAndTimeFormatsAndClearTheText)
-{
+TEST_F(TCVEditTest, MasksComeFromTheDateAndTimeFormatsAndClearTheText) {
     Edits[0]->setText("abc");
     const struct {
         TCVEditEnterLimit Limit;
@@ -58,13 +56,12 @@ TEST_F(TCVEditTest, MasksComeFromTheDateAndTimeFormatsAndClearTheText)
         Ext().SetEnterLimitation(c.Limit);
         EXPECT_EQ(Ext().EnterMask(), c.Mask);
         EXPECT_EQ(Edits[0]->text(), "");
-        Ext().SetEnterMask("99-99");  // ignored for the date and time kinds
+        Ext().SetEnterMask("99-99"); // ignored for the date and time kinds
         EXPECT_EQ(Ext().EnterMask(), c.Mask);
     }
 }
 
-TEST_F(TCVEditTest, TypingADateFillsTheMaskAndDeletingEveryDigitEmptiesIt)
-{
+TEST_F(TCVEditTest, TypingADateFillsTheMaskAndDeletingEveryDigitEmptiesIt) {
     Ext().SetEnterLimitation(elDateMask);
     QTest::keyClicks(Edits[0], "01022005");
     EXPECT_EQ(Edits[0]->text(), "01.02.2005");
@@ -76,8 +73,7 @@ TEST_F(TCVEditTest, TypingADateFillsTheMaskAndDeletingEveryDigitEmptiesIt)
     EXPECT_EQ(Edits[0]->text(), "01.02.2005");
 
     Edits[0]->setCursorPosition(10);
-    for (int i = 0; i < 10; ++i)
-        QTest::keyClick(Edits[0], Qt::Key_Backspace);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(Edits[0], Qt::Key_Backspace);
     EXPECT_EQ(Edits[0]->text(), "");
 
     QTest::keyClicks(Edits[0], "3112");
@@ -87,8 +83,7 @@ TEST_F(TCVEditTest, TypingADateFillsTheMaskAndDeletingEveryDigitEmptiesIt)
     EXPECT_EQ(Edits[0]->text(), "");
 }
 
-TEST_F(TCVEditTest, PastingIntoAMaskKeepsOnlyWhatTheMaskAllows)
-{
+TEST_F(TCVEditTest, PastingIntoAMaskKeepsOnlyWhatTheMaskAllows) {
     Ext().SetEnterLimitation(elMask);
     Ext().SetEnterMask("99-99");
     const struct {
@@ -105,8 +100,7 @@ TEST_F(TCVEditTest, PastingIntoAMaskKeepsOnlyWhatTheMaskAllows)
     EXPECT_EQ(Edits[0]->text(), "9 -  ");
 }
 
-TEST_F(TCVEditTest, NumberLimitationsRefuseWhatCannotBeANumber)
-{
+TEST_F(TCVEditTest, NumberLimitationsRefuseWhatCannotBeANumber) {
     FormatSettings().DecimalSeparator = ',';
     const struct {
         TCVEditEnterLimit Limit;
@@ -115,15 +109,9 @@ TEST_F(TCVEditTest, NumberLimitationsRefuseWhatCannotBeANumber)
         QString Typed;
         QString Expected;
     } cases[] = {
-        {elUFloat, "", 0, "1,2,3", "1,23"},
-        {elUFloat, "", 0, "-5", "5"},
-        {elFloat, "", 0, "-1,5,", "-1,5"},
-        {elFloat, "7", 1, "-", "7"},
-        {elInt, "12", 0, "-", "-12"},
-        {elInt, "-12", 0, "5", "-12"},
-        {elInt, "-12", 0, "-", "-12"},
-        {elInt, "12", 2, ",x3", "123"},
-        {elUInt, "", 0, "-4,2", "42"},
+        {elUFloat, "", 0, "1,2,3", "1,23"}, {elUFloat, "", 0, "-5", "5"},   {elFloat, "", 0, "-1,5,", "-1,5"},
+        {elFloat, "7", 1, "-", "7"},        {elInt, "12", 0, "-", "-12"},   {elInt, "-12", 0, "5", "-12"},
+        {elInt, "-12", 0, "-", "-12"},      {elInt, "12", 2, ",x3", "123"}, {elUInt, "", 0, "-4,2", "42"},
     };
     for (const auto& c : cases) {
         Ext().SetEnterLimitation(c.Limit);
@@ -137,8 +125,7 @@ TEST_F(TCVEditTest, NumberLimitationsRefuseWhatCannotBeANumber)
     EXPECT_EQ(Edits[0]->text(), "4");
 }
 
-TEST_F(TCVEditTest, CheckBoxTogglesWithBlankAndClickAndRefusesTyping)
-{
+TEST_F(TCVEditTest, CheckBoxTogglesWithBlankAndClickAndRefusesTyping) {
     Edits[0]->setText("0");
     Ext().SetEnterLimitation(elCheckBox);
     EXPECT_FALSE(Ext().IsChecked());
@@ -164,8 +151,7 @@ TEST_F(TCVEditTest, CheckBoxTogglesWithBlankAndClickAndRefusesTyping)
     EXPECT_EQ(Edits[0]->text(), "1");
 }
 
-TEST_F(TCVEditTest, TheDelayedActionRunsOnce300MsAfterTheLastOfQuickCharacters)
-{
+TEST_F(TCVEditTest, TheDelayedActionRunsOnce300MsAfterTheLastOfQuickCharacters) {
     int runs = 0;
     qint64 ranAt = 0;
     QElapsedTimer clock;
@@ -196,15 +182,14 @@ TEST_F(TCVEditTest, TheDelayedActionRunsOnce300MsAfterTheLastOfQuickCharacters)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(TCVEditTest, TheButtonShowsWhileFocusedAndRunsItsAction)
-{
+TEST_F(TCVEditTest, TheButtonShowsWhileFocusedAndRunsItsAction) {
     Ext(1).SetBtnType(ebDoProc);
-    EXPECT_FALSE(Ext(1).ButtonVisible());  // auto-hidden without the focus
+    EXPECT_FALSE(Ext(1).ButtonVisible()); // auto-hidden without the focus
     EXPECT_EQ(Edits[1]->textMargins().right(), 0);
     Edits[1]->setFocus();
     EXPECT_TRUE(Ext(1).ButtonVisible());
     EXPECT_EQ(Edits[1]->textMargins().right(), 16);
-    EXPECT_FALSE(Ext(0).ButtonVisible());  // ebNone: never
+    EXPECT_FALSE(Ext(0).ButtonVisible()); // ebNone: never
 
     int clicks = 0;
     Ext(1).OnBtnClick = [&](TCVEditExtension* sender) {
@@ -235,8 +220,7 @@ TEST_F(TCVEditTest, TheButtonShowsWhileFocusedAndRunsItsAction)
     EXPECT_TRUE(Ext(1).ButtonVisible());
 }
 
-TEST_F(TCVEditTest, EnterAndArrowsMoveBetweenControls)
-{
+TEST_F(TCVEditTest, EnterAndArrowsMoveBetweenControls) {
     QTest::keyClick(Edits[0], Qt::Key_Return);
     EXPECT_TRUE(Edits[1]->hasFocus());
     QTest::keyClick(Edits[1], Qt::Key_Down);
@@ -252,8 +236,7 @@ TEST_F(TCVEditTest, EnterAndArrowsMoveBetweenControls)
     EXPECT_TRUE(Edits[0]->hasFocus());
 }
 
-TEST_F(TCVEditTest, NoKeyboardRefusesTypingButKeepsEnter)
-{
+TEST_F(TCVEditTest, NoKeyboardRefusesTypingButKeepsEnter) {
     Edits[0]->setText("abc");
     Ext().SetOpts(Ext().Opts() | eoNoKeyBoard);
     QTest::keyClicks(Edits[0], "xyz");
@@ -264,8 +247,7 @@ TEST_F(TCVEditTest, NoKeyboardRefusesTypingButKeepsEnter)
     EXPECT_TRUE(Edits[1]->hasFocus());
 }
 
-TEST_F(TCVEditTest, TheListButtonPicksAValueAndReportsIt)
-{
+TEST_F(TCVEditTest, TheListButtonPicksAValueAndReportsIt) {
     Ext().SetBtnType(ebPickUp);
     Ext().SetBtnAction(baPickUpStringList);
     Ext().SetExtStrings({"Замена масла", "Развал-схождение", "Шиномонтаж"});
@@ -279,8 +261,7 @@ TEST_F(TCVEditTest, TheListButtonPicksAValueAndReportsIt)
     QTimer::singleShot(50, [&] {
         TCVPickUpList* list = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible())
-                list = l;
+            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible()) list = l;
         ASSERT_NE(list, nullptr);
         selectedWhenOpen = list->currentItem() ? list->currentItem()->text() : QString();
         EXPECT_TRUE(Edits[0]->hasFocus());
@@ -294,8 +275,7 @@ TEST_F(TCVEditTest, TheListButtonPicksAValueAndReportsIt)
     EXPECT_TRUE(Edits[0]->isModified());
 }
 
-TEST_F(TCVEditTest, TheDateButtonOpensTheCalendarOnTheEditsDate)
-{
+TEST_F(TCVEditTest, TheDateButtonOpensTheCalendarOnTheEditsDate) {
     Ext().SetBtnType(ebDate);
     Ext().SetBtnAction(baPickUpCalendar);
     Ext().SetEnterLimitation(elDateMask);
@@ -332,8 +312,7 @@ TEST_F(TCVEditTest, TheDateButtonOpensTheCalendarOnTheEditsDate)
     EXPECT_EQ(after, 2);
 }
 
-TEST(TCVEditExtension, AnExtensionWithoutAnEditIsRefused)
-{
+TEST(TCVEditExtension, AnExtensionWithoutAnEditIsRefused) {
     try {
         TCVEditExtension ext(nullptr);
         FAIL();
@@ -342,8 +321,7 @@ TEST(TCVEditExtension, AnExtensionWithoutAnEditIsRefused)
     }
 }
 
-TEST(TCVEdit, SwitchingTheExtensionOffGivesThePlainEditBack)
-{
+TEST(TCVEdit, SwitchingTheExtensionOffGivesThePlainEditBack) {
     TCVEdit edit;
     EXPECT_FALSE(edit.HasCVExtension());
     edit.SetHasCVExtension(true);

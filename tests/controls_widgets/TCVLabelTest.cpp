@@ -1,9 +1,9 @@
+#include "controls/TCVLabel.h"
 #include "controls/TCVEditLabel.h"
 #include "controls/TCVEditLabelExtension.h"
 #include "controls/TCVEditProperties.h"
 #include "controls/TCVGridEditExtension.h"
 #include "controls/TCVInplaceEditor.h"
-#include "controls/TCVLabel.h"
 
 #include "QtTestApp.h"
 
@@ -19,8 +19,7 @@
 namespace {
 
 TCVLabel* MakeLabel(QWidget* parent, const QString& caption, const QRect& bounds, TCVLabelOpts opts,
-                    TCVLabelShape shape = lshBottom, TCVLabelStyle style = lsSunk)
-{
+                    TCVLabelShape shape = lshBottom, TCVLabelStyle style = lsSunk) {
     auto* label = new TCVLabel(caption, parent);
     label->setGeometry(bounds);
     label->SetHasCVExtension(true);
@@ -30,34 +29,29 @@ TCVLabel* MakeLabel(QWidget* parent, const QString& caption, const QRect& bounds
     return label;
 }
 
-QImage Render(QWidget* w)
-{
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage Render(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // How many pixels of the area differ from the window colour.
-int Drawn(const QImage& image, const QRect& area)
-{
+int Drawn(const QImage& image, const QRect& area) {
     int n = 0;
     const QRgb bg = QApplication::palette().color(QPalette::Window).rgb();
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixel(x, y) != bg;
+        for (int x = area.left(); x <= area.right(); ++x) n += image.pixel(x, y) != bg;
     return n;
 }
 
 // A dialog: an edit, three editable labels sharing one editor, and a button after them.
 class TCVLabelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Window.resize(300, 200);
         Before = new QLineEdit(&Window);
         Before->setObjectName("before");
         Before->setGeometry(10, 5, 100, 20);
         Editor = new TCVEditLabel(&Window);
         for (int i = 0; i < 3; ++i) {
-            Labels[i] = MakeLabel(&Window, QString("Значение %1").arg(i + 1), QRect(10, 40 + i * 30, 200, 22), loCanEdit);
+            Labels[i] =
+                MakeLabel(&Window, QString("Значение %1").arg(i + 1), QRect(10, 40 + i * 30, 200, 22), loCanEdit);
             Labels[i]->setObjectName(QString("label%1").arg(i + 1));
             Props(i)->SetEditor(Editor);
         }
@@ -82,12 +76,11 @@ protected:
 
 } // namespace
 
-TEST_F(TCVLabelTest, TabAndShiftTabWalkTheLabelsThenLeaveForTheNextControl)
-{
+TEST_F(TCVLabelTest, TabAndShiftTabWalkTheLabelsThenLeaveForTheNextControl) {
     EXPECT_EQ(Ext()->LabelCount(), 3);
     EXPECT_EQ(Props(2)->TabOrder(), 2);
     EXPECT_TRUE(Editor->isVisible());
-    EXPECT_EQ(Editor->size(), QSize(0, 0));  // unseen until a label is edited
+    EXPECT_EQ(Editor->size(), QSize(0, 0)); // unseen until a label is edited
 
     Before->setFocus();
     QTest::keyClick(Before, Qt::Key_Tab);
@@ -119,8 +112,7 @@ TEST_F(TCVLabelTest, TabAndShiftTabWalkTheLabelsThenLeaveForTheNextControl)
     EXPECT_EQ(GetEditedLabel(Editor), Labels[1]);
 }
 
-TEST_F(TCVLabelTest, ClickingALabelEditsItWithTheCaretWhereClicked)
-{
+TEST_F(TCVLabelTest, ClickingALabelEditsItWithTheCaretWhereClicked) {
     QTest::mouseClick(Labels[1], Qt::LeftButton, Qt::NoModifier, QPoint(190, 10));
     EXPECT_EQ(Focused(), Editor);
     EXPECT_EQ(GetEditedLabel(Editor), Labels[1]);
@@ -128,8 +120,7 @@ TEST_F(TCVLabelTest, ClickingALabelEditsItWithTheCaretWhereClicked)
     EXPECT_EQ(Editor->cursorPosition(), Editor->text().size());
 }
 
-TEST_F(TCVLabelTest, ADisabledLabelIsSkippedAndCannotBeClicked)
-{
+TEST_F(TCVLabelTest, ADisabledLabelIsSkippedAndCannotBeClicked) {
     Labels[1]->setEnabled(false);
     QTest::mouseClick(Labels[1], Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(GetEditedLabel(Editor), nullptr);
@@ -144,13 +135,12 @@ TEST_F(TCVLabelTest, ADisabledLabelIsSkippedAndCannotBeClicked)
     EXPECT_EQ(GetEditedLabel(Editor), nullptr);
     EXPECT_TRUE(Editor->isVisible());
     Labels[0]->hide();
-    EXPECT_FALSE(Editor->isVisible());  // no label left to edit
+    EXPECT_FALSE(Editor->isVisible()); // no label left to edit
     Labels[1]->setEnabled(true);
     EXPECT_TRUE(Editor->isVisible());
 }
 
-TEST_F(TCVLabelTest, TypingChangesTheCaptionAfterEveryKey)
-{
+TEST_F(TCVLabelTest, TypingChangesTheCaptionAfterEveryKey) {
     QStringList changes;
     Labels[0]->CVExtension()->OnChange = [&](QLabel* label) { changes << label->text(); };
     QTest::mouseClick(Labels[0], Qt::LeftButton);
@@ -165,8 +155,7 @@ TEST_F(TCVLabelTest, TypingChangesTheCaptionAfterEveryKey)
     EXPECT_EQ(changes.last(), "ГАЗ");
 }
 
-TEST_F(TCVLabelTest, PasswordLabelsShowStarsAndTheEditorHidesTheText)
-{
+TEST_F(TCVLabelTest, PasswordLabelsShowStarsAndTheEditorHidesTheText) {
     Labels[2]->CVExtension()->SetOpts(loCanEdit | loPassword);
     Labels[2]->SetCaption("abc");
     TCVLabel stars("***", &Window);
@@ -185,8 +174,7 @@ TEST_F(TCVLabelTest, PasswordLabelsShowStarsAndTheEditorHidesTheText)
     EXPECT_EQ(Editor->style(), QApplication::style());
 }
 
-TEST_F(TCVLabelTest, TheEditorTakesEachLabelsSettingsAndColour)
-{
+TEST_F(TCVLabelTest, TheEditorTakesEachLabelsSettingsAndColour) {
     Props(1)->SelfColor = false;
     Props(1)->BtnType = ebPickUp;
     Props(1)->BtnAction = baPickUpStringList;
@@ -213,8 +201,7 @@ TEST_F(TCVLabelTest, TheEditorTakesEachLabelsSettingsAndColour)
     EXPECT_EQ(Ext()->EnterLimitation(), elNone);
 }
 
-TEST_F(TCVLabelTest, CheckBoxLabelsShowAMarkOnlyWhenTrue)
-{
+TEST_F(TCVLabelTest, CheckBoxLabelsShowAMarkOnlyWhenTrue) {
     TCVLabel* box = MakeLabel(&Window, "1", QRect(220, 40, 22, 22), loCheckBox, lshRect, lsSunk);
     const QRect inside(4, 4, 14, 14);
     EXPECT_GT(Drawn(Render(box), inside), 10);
@@ -229,22 +216,20 @@ TEST_F(TCVLabelTest, CheckBoxLabelsShowAMarkOnlyWhenTrue)
     EXPECT_EQ(Labels[0]->Caption(), "1");
 }
 
-TEST(TCVLabel, AHorizontalLineRunsFromTheCaptionToTheRightEdgeAtMidHeight)
-{
+TEST(TCVLabel, AHorizontalLineRunsFromTheCaptionToTheRightEdgeAtMidHeight) {
     QWidget window;
     window.resize(300, 40);
     TCVLabel* label = MakeLabel(&window, "Итого", QRect(0, 0, 200, 20), 0, lshHLine, lsSunk);
     window.show();
     const QImage image = Render(label);
     const int textEnd = QFontMetrics(label->font()).horizontalAdvance("Итого");
-    EXPECT_GT(Drawn(image, QRect(0, 0, textEnd, 20)), 10);                              // the caption
-    EXPECT_EQ(Drawn(image, QRect(textEnd + 4, 10, 196 - textEnd, 2)), 2 * (196 - textEnd));  // the line
+    EXPECT_GT(Drawn(image, QRect(0, 0, textEnd, 20)), 10);                                  // the caption
+    EXPECT_EQ(Drawn(image, QRect(textEnd + 4, 10, 196 - textEnd, 2)), 2 * (196 - textEnd)); // the line
     EXPECT_EQ(Drawn(image, QRect(textEnd + 4, 0, 196 - textEnd, 9)), 0);
     EXPECT_EQ(Drawn(image, QRect(textEnd + 4, 12, 196 - textEnd, 8)), 0);
 }
 
-TEST(TCVLabel, AutoHeightFollowsTheFontAndTheFrame)
-{
+TEST(TCVLabel, AutoHeightFollowsTheFontAndTheFrame) {
     QFont font;
     font.setPixelSize(16);
     const int text = QFontMetrics(font).height();
@@ -252,7 +237,11 @@ TEST(TCVLabel, AutoHeightFollowsTheFontAndTheFrame)
         TCVLabelShape Shape;
         TCVLabelStyle Style;
         int Extra;
-    } cases[] = {{lshRect, lsSunk, 8}, {lshBottom, lsEtch, 8}, {lshRect, lsSimple, 6}, {lshNone, lsSunk, 6}, {lshHLine, lsSunk, 6}};
+    } cases[] = {{lshRect, lsSunk, 8},
+                 {lshBottom, lsEtch, 8},
+                 {lshRect, lsSimple, 6},
+                 {lshNone, lsSunk, 6},
+                 {lshHLine, lsSunk, 6}};
     for (const auto& c : cases) {
         TCVLabel label("x");
         label.SetHasCVExtension(true);
@@ -267,8 +256,7 @@ TEST(TCVLabel, AutoHeightFollowsTheFontAndTheFrame)
     }
 }
 
-TEST(TCVLabel, StoredTabOrdersRearrangeTheWalkOnceAllLabelsAttached)
-{
+TEST(TCVLabel, StoredTabOrdersRearrangeTheWalkOnceAllLabelsAttached) {
     QWidget window;
     TCVEditLabel editor(&window);
     editor.LabelExtension()->SetLabelCount(3);
@@ -279,8 +267,7 @@ TEST(TCVLabel, StoredTabOrdersRearrangeTheWalkOnceAllLabelsAttached)
         labels[i]->CVExtension()->CVEditProperties()->SetTabOrder(stored[i]);
         labels[i]->CVExtension()->CVEditProperties()->SetEditor(&editor);
     }
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(labels[i]->CVExtension()->CVEditProperties()->TabOrder(), stored[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(labels[i]->CVExtension()->CVEditProperties()->TabOrder(), stored[i]);
     labels[0]->CVExtension()->CVEditProperties()->SetTabOrder(0);
     EXPECT_EQ(editor.LabelExtension()->LabelAt(0)->Label(), labels[0]);
     // Switching editing off detaches the label.
@@ -288,8 +275,7 @@ TEST(TCVLabel, StoredTabOrdersRearrangeTheWalkOnceAllLabelsAttached)
     EXPECT_EQ(editor.LabelExtension()->LabelCount(), 2);
 }
 
-TEST(TCVLabel, ExtensionsNeedTheirWidget)
-{
+TEST(TCVLabel, ExtensionsNeedTheirWidget) {
     try {
         TCVLabelExtension ext(nullptr);
         FAIL();
@@ -298,8 +284,7 @@ TEST(TCVLabel, ExtensionsNeedTheirWidget)
     }
 }
 
-TEST(TCVInplaceEditor, CarriesTheGridSettingsAndReportsButtonActions)
-{
+TEST(TCVInplaceEditor, CarriesTheGridSettingsAndReportsButtonActions) {
     TCVInplaceEditor editor;
     TCVGridEditExtension* ext = editor.GridExtension();
     EXPECT_TRUE(ext->HasOpt(eoAutoHideBtn));

@@ -24,8 +24,7 @@ namespace {
 // A window with the edit the popups open under and a button elsewhere.
 class TCVPickUpTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Window.resize(300, 200);
         Edit = new QLineEdit(&Window);
         Edit->setGeometry(10, 10, 150, 22);
@@ -39,9 +38,7 @@ protected:
     }
 
     // Runs `act` on the open popup of type T from inside its loop.
-    template <typename T>
-    static void WhenOpen(std::function<void(T*)> act)
-    {
+    template <typename T> static void WhenOpen(std::function<void(T*)> act) {
         QTimer::singleShot(20, [act] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* popup = qobject_cast<T*>(w); popup && popup->isVisible()) {
@@ -60,20 +57,16 @@ protected:
     QPushButton* Button = nullptr;
 };
 
-QStringList Items(int n)
-{
+QStringList Items(int n) {
     QStringList items;
-    for (int i = 1; i <= n; ++i)
-        items << QString("Пункт %1").arg(i);
+    for (int i = 1; i <= n; ++i) items << QString("Пункт %1").arg(i);
     return items;
 }
 
 // Centre of a day's cell in calendar coordinates (the window has a one-pixel border).
-QPoint DayPoint(const TCVPickUpCalendar* c, int day)
-{
+QPoint DayPoint(const TCVPickUpCalendar* c, int day) {
     int first = 1;
-    while (c->Cell(first).isEmpty())
-        ++first;
+    while (c->Cell(first).isEmpty()) ++first;
     const int cell = first + day - 1;
     const int row = (cell - 1) / 7 + 1;
     const int column = (cell - 1) % 7 + 1;
@@ -81,15 +74,11 @@ QPoint DayPoint(const TCVPickUpCalendar* c, int day)
                   1 + 26 + row * c->RowHeight() + c->RowHeight() / 2);
 }
 
-TDateTime D(int y, int m, int d)
-{
-    return EncodeDate(y, m, d);
-}
+TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
 
 } // namespace
 
-TEST_F(TCVPickUpTest, TheListSelectsTheEditsTextWhateverItsCaseAndArrowsChoose)
-{
+TEST_F(TCVPickUpTest, TheListSelectsTheEditsTextWhateverItsCaseAndArrowsChoose) {
     TCVPickUpList list;
     QString text = "пункт 3";
     QString selectedAtOpen;
@@ -110,8 +99,7 @@ TEST_F(TCVPickUpTest, TheListSelectsTheEditsTextWhateverItsCaseAndArrowsChoose)
     EXPECT_FALSE(list.isVisible());
 }
 
-TEST_F(TCVPickUpTest, TheListIsTenRowsHighAtMostAndThreeWhenEmpty)
-{
+TEST_F(TCVPickUpTest, TheListIsTenRowsHighAtMostAndThreeWhenEmpty) {
     const struct {
         int Count;
         int Rows;
@@ -133,8 +121,7 @@ TEST_F(TCVPickUpTest, TheListIsTenRowsHighAtMostAndThreeWhenEmpty)
     }
 }
 
-TEST_F(TCVPickUpTest, EnterWithNothingSelectedChoosesTheEmptyText)
-{
+TEST_F(TCVPickUpTest, EnterWithNothingSelectedChoosesTheEmptyText) {
     TCVPickUpList list;
     QString text = "нет такого";
     WhenOpen<TCVPickUpList>([&](TCVPickUpList*) { Key(Edit, Qt::Key_Return); });
@@ -143,8 +130,7 @@ TEST_F(TCVPickUpTest, EnterWithNothingSelectedChoosesTheEmptyText)
     EXPECT_EQ(text, "");
 }
 
-TEST_F(TCVPickUpTest, TypingGoesOnInTheEditWhileTheListIsOpen)
-{
+TEST_F(TCVPickUpTest, TypingGoesOnInTheEditWhileTheListIsOpen) {
     TCVPickUpList list;
     QString text;
     WhenOpen<TCVPickUpList>([&](TCVPickUpList* l) {
@@ -159,8 +145,7 @@ TEST_F(TCVPickUpTest, TypingGoesOnInTheEditWhileTheListIsOpen)
     EXPECT_EQ(text, "");
 }
 
-TEST_F(TCVPickUpTest, ThePointerSelectsByRowAndAClickOnAnItemChoosesIt)
-{
+TEST_F(TCVPickUpTest, ThePointerSelectsByRowAndAClickOnAnItemChoosesIt) {
     TCVPickUpList list;
     QString text;
     WhenOpen<TCVPickUpList>([&](TCVPickUpList* l) {
@@ -175,7 +160,7 @@ TEST_F(TCVPickUpTest, ThePointerSelectsByRowAndAClickOnAnItemChoosesIt)
         EXPECT_EQ(l->currentRow(), 1);
         Key(Edit, Qt::Key_Down);
         EXPECT_EQ(l->currentRow(), 2);
-        move(QPoint(40, h + h / 2));  // only sideways: nothing changes
+        move(QPoint(40, h + h / 2)); // only sideways: nothing changes
         EXPECT_EQ(l->currentRow(), 2);
         QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(40, 3 * h + h / 2));
     });
@@ -184,8 +169,7 @@ TEST_F(TCVPickUpTest, ThePointerSelectsByRowAndAClickOnAnItemChoosesIt)
     EXPECT_EQ(text, "Пункт 4");
 }
 
-TEST_F(TCVPickUpTest, AClickOutsideClosesThePopupWithoutAChoiceAndStillReachesItsTarget)
-{
+TEST_F(TCVPickUpTest, AClickOutsideClosesThePopupWithoutAChoiceAndStillReachesItsTarget) {
     int clicked = 0;
     QObject::connect(Button, &QPushButton::clicked, [&] { ++clicked; });
     {
@@ -207,8 +191,7 @@ TEST_F(TCVPickUpTest, AClickOutsideClosesThePopupWithoutAChoiceAndStillReachesIt
     }
 }
 
-TEST_F(TCVPickUpTest, PopupsNearTheScreensCornerAreMovedOntoIt)
-{
+TEST_F(TCVPickUpTest, PopupsNearTheScreensCornerAreMovedOntoIt) {
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     Window.move(desk.right() - 200, desk.bottom() - 40);
     QRect listBounds;
@@ -237,17 +220,16 @@ TEST_F(TCVPickUpTest, PopupsNearTheScreensCornerAreMovedOntoIt)
     EXPECT_EQ(calendarBounds.size(), QSize(184, 150));
 }
 
-TEST(TCVPickUpCalendar, ShiftDateCutsTheDayAndNeverLeavesTheMonthByDays)
-{
+TEST(TCVPickUpCalendar, ShiftDateCutsTheDayAndNeverLeavesTheMonthByDays) {
     const struct {
         TDateTime From;
         int Delta, Unit;
         TDateTime Expected;
     } cases[] = {
-        {D(2005, 1, 31), 1, 2, D(2005, 2, 28)},  {D(2004, 1, 31), 1, 2, D(2004, 2, 29)},
-        {D(2004, 2, 29), 1, 1, D(2005, 2, 28)},  {D(2005, 12, 15), 1, 2, D(2006, 1, 15)},
-        {D(2005, 1, 15), -1, 2, D(2004, 12, 15)}, {D(2005, 3, 1), -1, 3, D(2005, 3, 1)},
-        {D(2005, 3, 28), 7, 3, D(2005, 3, 31)},  {D(2005, 3, 5), 0, 3, D(2005, 3, 5)},
+        {D(2005, 1, 31), 1, 2, D(2005, 2, 28)},    {D(2004, 1, 31), 1, 2, D(2004, 2, 29)},
+        {D(2004, 2, 29), 1, 1, D(2005, 2, 28)},    {D(2005, 12, 15), 1, 2, D(2006, 1, 15)},
+        {D(2005, 1, 15), -1, 2, D(2004, 12, 15)},  {D(2005, 3, 1), -1, 3, D(2005, 3, 1)},
+        {D(2005, 3, 28), 7, 3, D(2005, 3, 31)},    {D(2005, 3, 5), 0, 3, D(2005, 3, 5)},
         {D(2000, 2, 29), -100, 1, D(1900, 2, 28)}, {D(2005, 5, 10), -17, 2, D(2003, 12, 10)},
     };
     for (const auto& c : cases)
@@ -255,23 +237,21 @@ TEST(TCVPickUpCalendar, ShiftDateCutsTheDayAndNeverLeavesTheMonthByDays)
             << DateToStr(c.From) << " " << c.Delta << " " << c.Unit;
 }
 
-TEST(TCVPickUpCalendar, SetDateLaysOutTheMonthMondayFirst)
-{
+TEST(TCVPickUpCalendar, SetDateLaysOutTheMonthMondayFirst) {
     TCVPickUpCalendar calendar;
-    calendar.SetDate(D(2005, 2, 14));  // 1 February 2005 was a Tuesday
+    calendar.SetDate(D(2005, 2, 14)); // 1 February 2005 was a Tuesday
     EXPECT_EQ(calendar.Cell(1), "");
     EXPECT_EQ(calendar.Cell(2), " 1");
     EXPECT_EQ(calendar.Cell(11), "10");
     EXPECT_EQ(calendar.Cell(29), "28");
     EXPECT_EQ(calendar.Cell(30), "");
     EXPECT_EQ(calendar.SelectedCell(), 15);
-    calendar.SetDate(D(2005, 5, 1));  // a Sunday: the first week is six empty cells
+    calendar.SetDate(D(2005, 5, 1)); // a Sunday: the first week is six empty cells
     EXPECT_EQ(calendar.Cell(7), " 1");
     EXPECT_EQ(calendar.Cell(37), "31");
 }
 
-TEST_F(TCVPickUpTest, CalendarKeysMoveTheDateAndEnterChoosesIt)
-{
+TEST_F(TCVPickUpTest, CalendarKeysMoveTheDateAndEnterChoosesIt) {
     const struct {
         TDateTime From;
         std::vector<Qt::Key> Keys;
@@ -290,8 +270,7 @@ TEST_F(TCVPickUpTest, CalendarKeysMoveTheDateAndEnterChoosesIt)
         TCVPickUpCalendar calendar;
         TDateTime date = c.From;
         WhenOpen<TCVPickUpCalendar>([&](TCVPickUpCalendar*) {
-            for (Qt::Key k : c.Keys)
-                Key(Edit, k);
+            for (Qt::Key k : c.Keys) Key(Edit, k);
             Key(Edit, Qt::Key_Return);
         });
         EXPECT_TRUE(calendar.PickUp(Edit, nullptr, date));
@@ -306,22 +285,21 @@ TEST_F(TCVPickUpTest, CalendarKeysMoveTheDateAndEnterChoosesIt)
     });
     EXPECT_FALSE(calendar.PickUp(Edit, nullptr, date));
     EXPECT_EQ(date, D(2005, 3, 15));
-    EXPECT_EQ(Edit->text(), "a");  // the character went on to the edit
+    EXPECT_EQ(Edit->text(), "a"); // the character went on to the edit
 }
 
-TEST_F(TCVPickUpTest, CalendarMouseArrowsDaysAndFooter)
-{
+TEST_F(TCVPickUpTest, CalendarMouseArrowsDaysAndFooter) {
     {
         // Arrows, then a day picked on release; releasing over an empty cell picks nothing.
         TCVPickUpCalendar calendar;
         TDateTime date = D(2005, 3, 15);
         WhenOpen<TCVPickUpCalendar>([&](TCVPickUpCalendar* c) {
-            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 30, 1 + 12));  // month back
+            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 30, 1 + 12)); // month back
             EXPECT_EQ(c->ShownMonth(), 2);
-            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 10, 1 + 12));  // year back
+            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 10, 1 + 12)); // year back
             EXPECT_EQ(c->ShownYear(), 2004);
-            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 182 - 14, 1 + 12));  // year forward
-            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 182 - 32, 1 + 12));  // month forward
+            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 182 - 14, 1 + 12)); // year forward
+            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 182 - 32, 1 + 12)); // month forward
             EXPECT_EQ(c->SelectedDate(), D(2005, 3, 15));
             // 1 March 2005 is a Tuesday: cell 1 is empty.
             QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 3 + 5, 1 + 26 + c->RowHeight() + 5));
@@ -337,23 +315,21 @@ TEST_F(TCVPickUpTest, CalendarMouseArrowsDaysAndFooter)
     {
         TCVPickUpCalendar calendar;
         TDateTime date = D(2001, 7, 7);
-        WhenOpen<TCVPickUpCalendar>([&](TCVPickUpCalendar* c) {
-            QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(92, 150 - 8));
-        });
+        WhenOpen<TCVPickUpCalendar>(
+            [&](TCVPickUpCalendar* c) { QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(92, 150 - 8)); });
         EXPECT_TRUE(calendar.PickUp(Edit, nullptr, date));
         EXPECT_EQ(date, Date());
     }
 }
 
-TEST_F(TCVPickUpTest, CalendarWheelAndMenusChangeTheShownMonthAndYear)
-{
+TEST_F(TCVPickUpTest, CalendarWheelAndMenusChangeTheShownMonthAndYear) {
     TCVPickUpCalendar calendar;
     TDateTime date = D(2005, 1, 20);
     QStringList years;
     WhenOpen<TCVPickUpCalendar>([&](TCVPickUpCalendar* c) {
         QWheelEvent down(QPointF(90, 90), c->mapToGlobal(QPointF(90, 90)), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(Edit, &down);  // the edit passes the wheel on
+        QCoreApplication::sendEvent(Edit, &down); // the edit passes the wheel on
         EXPECT_EQ(c->SelectedDate(), D(2005, 2, 20));
         QWheelEvent up(QPointF(90, 90), c->mapToGlobal(QPointF(90, 90)), QPoint(), QPoint(0, 120), Qt::NoButton,
                        Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -377,9 +353,9 @@ TEST_F(TCVPickUpTest, CalendarWheelAndMenusChangeTheShownMonthAndYear)
         QTimer::singleShot(20, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            for (QAction* a : menu->actions())
-                years << a->text();
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions().at(0)).center());
+            for (QAction* a : menu->actions()) years << a->text();
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(menu->actions().at(0)).center());
         });
         QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(182 - 45, 12));
         EXPECT_EQ(c->SelectedDate(), D(2003, 12, 20));
@@ -390,8 +366,7 @@ TEST_F(TCVPickUpTest, CalendarWheelAndMenusChangeTheShownMonthAndYear)
     EXPECT_EQ(date, D(2003, 12, 20));
 }
 
-TEST(TCVPickUp, NothingOpensWithoutAnEditOnScreen)
-{
+TEST(TCVPickUp, NothingOpensWithoutAnEditOnScreen) {
     QLineEdit hidden;
     QString text = "x";
     TCVPickUpList list;

@@ -15,25 +15,18 @@
 
 namespace {
 
-TCVWorkWindow* Window()
-{
-    return TCVWork::Instance().Window();
-}
+TCVWorkWindow* Window() { return TCVWork::Instance().Window(); }
 
 // Ends whatever requests a test left open.
 class TCVWorkTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        while (!TCVWork::Instance().Texts().empty())
-            HideWork();
+    void TearDown() override {
+        while (!TCVWork::Instance().Texts().empty()) HideWork();
     }
 };
 
 // Keeps the GUI thread busy for `ms`, calling the pump as the database wait callback does.
-template <typename F>
-void BusyLoop(int ms, F&& each)
-{
+template <typename F> void BusyLoop(int ms, F&& each) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
@@ -45,8 +38,7 @@ void BusyLoop(int ms, F&& each)
 
 } // namespace
 
-TEST_F(TCVWorkTest, NestedRequestsRestoreTheOuterTextAndTheLastHideHides)
-{
+TEST_F(TCVWorkTest, NestedRequestsRestoreTheOuterTextAndTheLastHideHides) {
     EXPECT_FALSE(WorkCancelled());
     ShowWork("Загрузка справочников", false, true);
     ASSERT_NE(Window(), nullptr);
@@ -73,8 +65,7 @@ TEST_F(TCVWorkTest, NestedRequestsRestoreTheOuterTextAndTheLastHideHides)
     EXPECT_FALSE(Window()->isVisible());
 }
 
-TEST_F(TCVWorkTest, ARequestHiddenWithinTheDelayNeverAppears)
-{
+TEST_F(TCVWorkTest, ARequestHiddenWithinTheDelayNeverAppears) {
     bool everVisible = false;
     ShowWork("Коротко", false, false);
     BusyLoop(300, [&](qint64) { everVisible |= Window()->isVisible(); });
@@ -83,20 +74,17 @@ TEST_F(TCVWorkTest, ARequestHiddenWithinTheDelayNeverAppears)
     EXPECT_FALSE(everVisible);
 }
 
-TEST_F(TCVWorkTest, ARequestLastingLongerThanTheDelayAppearsAfterIt)
-{
+TEST_F(TCVWorkTest, ARequestLastingLongerThanTheDelayAppearsAfterIt) {
     ShowWork("Долго", false, false);
     qint64 shownAt = -1;
     BusyLoop(1600, [&](qint64 t) {
-        if (shownAt < 0 && Window()->isVisible())
-            shownAt = t;
+        if (shownAt < 0 && Window()->isVisible()) shownAt = t;
     });
     EXPECT_GE(shownAt, 990);
     EXPECT_LT(shownAt, 1500);
 }
 
-TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindowsWait)
-{
+TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindowsWait) {
     QLineEdit other;
     other.show();
     int otherTimerShots = 0;
@@ -137,8 +125,7 @@ TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindows
     EXPECT_GT(otherTimerShots, 0);
 }
 
-TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms)
-{
+TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms) {
     ShowWork("Анимация", false, true);
     const int start = Window()->Frame();
     QElapsedTimer clock;
@@ -149,8 +136,7 @@ TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms)
     EXPECT_LE(steps, clock.elapsed() / TCVWorkWindow::AnimationInterval);
 }
 
-TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy)
-{
+TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy) {
     QLineEdit edit;
     edit.show();
     ShowWork("Работа", false, true);
@@ -160,8 +146,7 @@ TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy)
     EXPECT_EQ(edit.text(), "");
 }
 
-TEST_F(TCVWorkTest, TheWorkWindowCannotBeClosedByTheUser)
-{
+TEST_F(TCVWorkTest, TheWorkWindowCannotBeClosedByTheUser) {
     ShowWork("Работа", false, true);
     Window()->close();
     EXPECT_TRUE(Window()->isVisible());

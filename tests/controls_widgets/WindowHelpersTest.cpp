@@ -18,10 +18,7 @@
 
 namespace {
 
-QRect Desk()
-{
-    return QGuiApplication::primaryScreen()->geometry();
-}
+QRect Desk() { return QGuiApplication::primaryScreen()->geometry(); }
 
 struct TBoxCase {
     unsigned Flags;
@@ -39,9 +36,7 @@ struct TBoxSeen {
 };
 
 // Opens the box, records what it shows and presses the button with the given caption (or Escape).
-int RunBox(const std::string& text, const std::string& caption, unsigned flags, const QString& press,
-           TBoxSeen& seen)
-{
+int RunBox(const std::string& text, const std::string& caption, unsigned flags, const QString& press, TBoxSeen& seen) {
     WhenModal([&seen, press](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         ASSERT_NE(box, nullptr);
@@ -49,8 +44,7 @@ int RunBox(const std::string& text, const std::string& caption, unsigned flags, 
         seen.Text = box->text();
         seen.Caption = box->windowTitle();
         const QList<QAbstractButton*> buttons = box->buttons();
-        for (QAbstractButton* b : buttons)
-            seen.Buttons << b->text();
+        for (QAbstractButton* b : buttons) seen.Buttons << b->text();
         seen.Buttons.sort();
         seen.Default = box->defaultButton() ? box->defaultButton()->text() : QString();
         if (press.isEmpty()) {
@@ -58,16 +52,14 @@ int RunBox(const std::string& text, const std::string& caption, unsigned flags, 
             return;
         }
         for (QAbstractButton* b : buttons)
-            if (b->text() == press)
-                QTest::mouseClick(b, Qt::LeftButton);
+            if (b->text() == press) QTest::mouseClick(b, Qt::LeftButton);
     });
     return ShowMessageBox(text, caption, flags);
 }
 
 } // namespace
 
-TEST(WindowHelpers, FitRectOnDesktopKeepsTheRectangleOnTheScreen)
-{
+TEST(WindowHelpers, FitRectOnDesktopKeepsTheRectangleOnTheScreen) {
     const QRect d = Desk();
     struct {
         int X, Y, W, H;
@@ -79,8 +71,7 @@ TEST(WindowHelpers, FitRectOnDesktopKeepsTheRectangleOnTheScreen)
         // Larger than the desktop: the left and top edges win.
         {5, 5, d.width() + 200, 10, QRect(d.x(), d.y() + 5, d.width() + 200, 10)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FitRectOnDesktop(c.X, c.Y, c.W, c.H), c.Expected) << c.X << "," << c.Y;
+    for (const auto& c : cases) EXPECT_EQ(FitRectOnDesktop(c.X, c.Y, c.W, c.H), c.Expected) << c.X << "," << c.Y;
 
     EXPECT_EQ(CenterRectIn(100, 100, 300, 200, 100, 50), QRect(200, 175, 100, 50));
     const QRect centred = CenterRectOnDesktop(200, 100);
@@ -88,8 +79,7 @@ TEST(WindowHelpers, FitRectOnDesktopKeepsTheRectangleOnTheScreen)
     EXPECT_EQ(centred.size(), QSize(200, 100));
 }
 
-TEST(WindowHelpers, CenterControlCentresAChildOverAnotherWidget)
-{
+TEST(WindowHelpers, CenterControlCentresAChildOverAnotherWidget) {
     QWidget window;
     window.resize(400, 300);
     QWidget over(&window);
@@ -102,13 +92,14 @@ TEST(WindowHelpers, CenterControlCentresAChildOverAnotherWidget)
     EXPECT_EQ(child.geometry(), QRect(175, 140, 50, 20));
 }
 
-TEST(WindowHelpers, MessageBoxFlagsChooseIconButtonsAndDefault)
-{
+TEST(WindowHelpers, MessageBoxFlagsChooseIconButtonsAndDefault) {
     const TBoxCase cases[] = {
         {MB_OK | MB_ICONASTERISK, QMessageBox::Information, {"ОК"}, "ОК"},
         {MB_OKCANCEL | MB_ICONHAND | MB_DEFBUTTON2, QMessageBox::Critical, {"ОК", "Отмена"}, "Отмена"},
-        {MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON3, QMessageBox::Warning,
-         {"Прервать", "Повтор", "Пропустить"}, "Пропустить"},
+        {MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_DEFBUTTON3,
+         QMessageBox::Warning,
+         {"Прервать", "Повтор", "Пропустить"},
+         "Пропустить"},
         {MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::Question, {"Да", "Нет", "Отмена"}, "Да"},
         {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, QMessageBox::Question, {"Да", "Нет"}, "Нет"},
         {MB_RETRYCANCEL, QMessageBox::NoIcon, {"Повтор", "Отмена"}, "Повтор"},
@@ -117,15 +108,14 @@ TEST(WindowHelpers, MessageBoxFlagsChooseIconButtonsAndDefault)
         TBoxSeen seen;
         RunBox("текст", "Вопрос", c.Flags, c.Buttons.first(), seen);
         EXPECT_EQ(seen.Icon, c.Icon) << c.Flags;
-        QStringList expected = c.Buttons;  // the platform decides the order on screen
+        QStringList expected = c.Buttons; // the platform decides the order on screen
         expected.sort();
         EXPECT_EQ(seen.Buttons, expected) << c.Flags;
         EXPECT_EQ(seen.Default, c.Default) << c.Flags;
     }
 }
 
-TEST(WindowHelpers, MessageBoxAnswersWithThePressedButton)
-{
+TEST(WindowHelpers, MessageBoxAnswersWithThePressedButton) {
     const struct {
         unsigned Flags;
         QString Press;
@@ -152,8 +142,7 @@ TEST(WindowHelpers, MessageBoxAnswersWithThePressedButton)
     EXPECT_EQ(seen.Caption, "Информация");
 }
 
-TEST(WindowHelpers, LoadImageStripCutsSquareFramesAndMasksTheCornerColour)
-{
+TEST(WindowHelpers, LoadImageStripCutsSquareFramesAndMasksTheCornerColour) {
     QTemporaryDir dir;
     QImage strip(64, 16, QImage::Format_RGB32);
     strip.fill(QColor(255, 0, 255));
@@ -164,8 +153,7 @@ TEST(WindowHelpers, LoadImageStripCutsSquareFramesAndMasksTheCornerColour)
     QList<QPixmap> images;
     ASSERT_TRUE(LoadImageStrip(images, path));
     ASSERT_EQ(images.size(), 4);
-    for (const QPixmap& p : images)
-        EXPECT_EQ(p.size(), QSize(16, 16));
+    for (const QPixmap& p : images) EXPECT_EQ(p.size(), QSize(16, 16));
     const QImage second = images[1].toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(second.pixel(0, 0)), 0);
     EXPECT_EQ(second.pixel(4, 5), qRgb(0, 0, 0));
@@ -176,15 +164,14 @@ TEST(WindowHelpers, LoadImageStripCutsSquareFramesAndMasksTheCornerColour)
     EXPECT_EQ(images.size(), 5);
 }
 
-TEST(WindowHelpers, DrawCheckMarkRunsThroughLeftMiddleBottomMiddleAndTopRight)
-{
+TEST(WindowHelpers, DrawCheckMarkRunsThroughLeftMiddleBottomMiddleAndTopRight) {
     QImage image(70, 70, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);
         p.setPen(QPen(Qt::blue, 3));
         DrawCheckMark(p, QRect(0, 0, 70, 70), Qt::red);
-        EXPECT_EQ(p.pen().color(), QColor(Qt::blue));  // the previous pen is back
+        EXPECT_EQ(p.pen().color(), QColor(Qt::blue)); // the previous pen is back
     }
     // Side 70, pen 10, shrink 8: the square (8, 8)-(62, 62).
     EXPECT_EQ(image.pixelColor(8, 35), QColor(Qt::red));
@@ -193,8 +180,7 @@ TEST(WindowHelpers, DrawCheckMarkRunsThroughLeftMiddleBottomMiddleAndTopRight)
     EXPECT_EQ(image.pixelColor(35, 20), QColor(Qt::white));
 }
 
-TEST(WindowHelpers, StopThreadEndsAThreadThatReturnsToItsLoop)
-{
+TEST(WindowHelpers, StopThreadEndsAThreadThatReturnsToItsLoop) {
     QThread thread;
     thread.start();
     EXPECT_TRUE(StopThread(&thread, 0));
@@ -202,8 +188,7 @@ TEST(WindowHelpers, StopThreadEndsAThreadThatReturnsToItsLoop)
     EXPECT_TRUE(StopThread(nullptr, 0));
 }
 
-TEST(WindowHelpers, FlushInputDropsPendingKeysButKeepsOtherEvents)
-{
+TEST(WindowHelpers, FlushInputDropsPendingKeysButKeepsOtherEvents) {
     QWidget w;
     w.show();
     int keys = 0;
@@ -212,12 +197,9 @@ TEST(WindowHelpers, FlushInputDropsPendingKeysButKeepsOtherEvents)
         int& Keys;
         int& Others;
         TCounter(int& k, int& o) : Keys(k), Others(o) {}
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::KeyPress)
-                ++Keys;
-            if (e->type() == QEvent::User)
-                ++Others;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress) ++Keys;
+            if (e->type() == QEvent::User) ++Others;
             return false;
         }
     } counter(keys, others);
@@ -230,12 +212,11 @@ TEST(WindowHelpers, FlushInputDropsPendingKeysButKeepsOtherEvents)
     EXPECT_EQ(others, 1);
 }
 
-TEST(WindowHelpers, ExecuteDialogRunsOnlyTheStandardDialogs)
-{
+TEST(WindowHelpers, ExecuteDialogRunsOnlyTheStandardDialogs) {
     EXPECT_FALSE(ExecuteDialog(nullptr));
     QDialog plain;
     QTimer::singleShot(0, &plain, &QDialog::accept);
-    EXPECT_FALSE(ExecuteDialog(&plain));  // not run at all
+    EXPECT_FALSE(ExecuteDialog(&plain)); // not run at all
     EXPECT_FALSE(plain.isVisible());
 
     QFontDialog font;
@@ -246,14 +227,12 @@ TEST(WindowHelpers, ExecuteDialogRunsOnlyTheStandardDialogs)
     EXPECT_FALSE(ExecuteDialog(&font));
 }
 
-TEST(WindowHelpers, DiscardMessagesDropsOnlyTheGivenKindForTheReceiver)
-{
+TEST(WindowHelpers, DiscardMessagesDropsOnlyTheGivenKindForTheReceiver) {
     int got = 0;
     struct TCounter : QObject {
         int& Got;
         explicit TCounter(int& g) : Got(g) {}
-        bool event(QEvent* e) override
-        {
+        bool event(QEvent* e) override {
             if (e->type() == QEvent::User || e->type() == QEvent::Type(QEvent::User + 1))
                 Got += e->type() == QEvent::User ? 1 : 10;
             return true;

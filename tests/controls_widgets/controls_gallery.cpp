@@ -20,14 +20,13 @@
 
 namespace {
 
-void Ready(const QRect& r)
-{
+void Ready(const QRect& r) {
     std::printf("ready %d %d %d %d\n", r.x(), r.y(), r.width(), r.height());
     std::fflush(stdout);
 }
 
-TCVEdit* AddEdit(QGridLayout* grid, int row, const QString& caption, TCVEditBtn kind, TCVEditBtnAction action = baNone)
-{
+TCVEdit* AddEdit(QGridLayout* grid, int row, const QString& caption, TCVEditBtn kind,
+                 TCVEditBtnAction action = baNone) {
     auto* parent = grid->parentWidget();
     grid->addWidget(new QLabel(caption, parent), row, 0);
     auto* edit = new TCVEdit(parent);
@@ -40,8 +39,7 @@ TCVEdit* AddEdit(QGridLayout* grid, int row, const QString& caption, TCVEditBtn 
     return edit;
 }
 
-QPixmap Spanner()
-{
+QPixmap Spanner() {
     QPixmap p(12, 12);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -53,8 +51,7 @@ QPixmap Spanner()
 }
 
 TCVLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, const QString& value, TCVLabelShape shape,
-                   TCVLabelStyle style, TCVLabelOpts opts = 0)
-{
+                   TCVLabelStyle style, TCVLabelOpts opts = 0) {
     auto* parent = grid->parentWidget();
     auto* label = new TCVLabel(value, parent);
     label->SetHasCVExtension(true);
@@ -73,8 +70,7 @@ TCVLabel* AddLabel(QGridLayout* grid, int row, const QString& caption, const QSt
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setFont(QFont("Liberation Sans", 9));
     FormatSettings().LongTimeFormat = "hh:nn";
@@ -116,7 +112,7 @@ int main(int argc, char** argv)
         form.show();
         QTimer::singleShot(300, [note] {
             note->setFocus();
-            note->setCursorPosition(int(note->text().indexOf('\n')));  // end of the long first line
+            note->setCursorPosition(int(note->text().indexOf('\n'))); // end of the long first line
         });
         QTimer::singleShot(600, [&form] { Ready(form.frameGeometry().adjusted(-10, -10, 10, 10)); });
         return app.exec();

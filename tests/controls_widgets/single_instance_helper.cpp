@@ -16,10 +16,8 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv)
-{
-    if (argc < 3)
-        return 2;
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
     QApplication app(argc, argv);
     const std::string marker = argv[1];
     const QString answer = argv[2];
@@ -29,8 +27,7 @@ int main(int argc, char** argv)
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         watch.stop();
         QString text = box->text();
         text.replace('\n', "\\n");
@@ -39,8 +36,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         const QString press = answer == "yes" ? "Да" : "Нет";
         for (QAbstractButton* b : box->buttons())
-            if (b->text() == press)
-                b->click();
+            if (b->text() == press) b->click();
     });
     watch.start();
 
@@ -52,8 +48,7 @@ int main(int argc, char** argv)
         std::printf("ready\n");
         std::fflush(stdout);
         std::string line;
-        while (std::getline(std::cin, line)) {
-        }
+        while (std::getline(std::cin, line)) {}
     }
     return 0;
 }

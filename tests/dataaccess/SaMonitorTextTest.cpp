@@ -27,7 +27,8 @@ TEST(SaMonitorText, GrantPasswordsBecomeAsterisks) {
         {"GRANT CONNECT TO DBA IDENTIFIED BY sql", "GRANT CONNECT TO DBA IDENTIFIED BY ********"},
         {"GRANT CONNECT TO u IDENTIFIED BY ?", "GRANT CONNECT TO u IDENTIFIED BY '********'"},
         {"select 'IDENTIFIED BY x' from t", "select 'IDENTIFIED BY x' from t"},
-        {"GRANT CONNECT TO \"identified\" IDENTIFIED BY 'by'", "GRANT CONNECT TO \"identified\" IDENTIFIED BY '********'"},
+        {"GRANT CONNECT TO \"identified\" IDENTIFIED BY 'by'",
+         "GRANT CONNECT TO \"identified\" IDENTIFIED BY '********'"},
     };
     for (const auto& c : cases) EXPECT_EQ(SaMonitorText(c.sql, Values), c.shown) << c.sql;
 }

@@ -21,5 +21,5 @@ TEST(SaTranslate, OtherTextPassesUnchanged) {
     EXPECT_EQ(SaToEngineText(text, stCp866), text);
     EXPECT_EQ(SaToEngineText("Жигули", stNone), "Жигули");
     EXPECT_EQ(SaFromEngineText("\x80\x81", stNone), "\x80\x81");
-    EXPECT_EQ(SaFromEngineText("abc\xB0", stCp866), "abc\xB0");  // pseudographics stay
+    EXPECT_EQ(SaFromEngineText("abc\xB0", stCp866), "abc\xB0"); // pseudographics stay
 }

@@ -1,5 +1,5 @@
-#include "ServedChannel.h"
 #include "dataaccess/THWNDConnect.h"
+#include "ServedChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@ struct ConnectCase {
 };
 
 TSaConnectParams Params(TSaAgent agent, std::string uid = {}, std::string pwd = {}, std::string file = {},
-                        TSaLinks links = {}, TSaOptions options = {}, std::string extra = {},
-                        std::string server = {}, std::string dbn = {}) {
+                        TSaLinks links = {}, TSaOptions options = {}, std::string extra = {}, std::string server = {},
+                        std::string dbn = {}) {
     TSaConnectParams p;
     p.Agent = agent;
     p.LoginUid = std::move(uid);
@@ -49,14 +49,12 @@ TEST(TSaConnectParams, BuildConnectString) {
          Params(saLocal, "", "", "d.db", {}, {}, "", "srv"), "/s/", sa60,
          "dbf=d.db;eng=srv;agent=engine;start=/s/dbeng6"},
         {"local engine without a folder", Params(saLocal), "", sa80, "agent=engine;start=dbeng8"},
-        {"autostop right after the password",
-         Params(saLocal, "DBA", "SQL", "d.db", {}, {soNoAutoStop}), "/s", sa70,
+        {"autostop right after the password", Params(saLocal, "DBA", "SQL", "d.db", {}, {soNoAutoStop}), "/s", sa70,
          "uid=DBA;pwd=SQL;autostop=no;dbf=d.db;agent=engine;start=/s/dbeng7"},
         {"network: links in enumeration order", Params(saNetwork, "", "", "", {slTcpIp, slShMem}), "/s", sa70,
          "links=shmem,tcpip"},
-        {"network with database and server names",
-         Params(saNetwork, "u", "", "", {slAll}, {}, "x=1", "srv", "db"), "/s", sa70,
-         "uid=u;dbn=db;eng=srv;links=all;x=1"},
+        {"network with database and server names", Params(saNetwork, "u", "", "", {slAll}, {}, "x=1", "srv", "db"),
+         "/s", sa70, "uid=u;dbn=db;eng=srv;links=all;x=1"},
         {"network without links", Params(saNetwork), "/s", sa70, ""},
         {"version 5 network client with links", Params(saNetwork, "", "", "", {slTcpIp, slShMem}), "/s", sa50,
          "start=/s/dbclient -x shmem,tcpip"},

@@ -14,7 +14,7 @@ TEST_F(TSaDbBaseTest, ConnectAndDisconnectAsOneSwitchAndReadDatabaseProperties) 
     sa_ctx* handle = base.Handle();
     EXPECT_NE(handle, nullptr);
     Db.SetActive(true);
-    EXPECT_EQ(base.Handle(), handle);  // connected once
+    EXPECT_EQ(base.Handle(), handle); // connected once
 
     // A new database compares without case and does not pad blanks.
     EXPECT_FALSE(base.CaseSensitive());
@@ -98,7 +98,10 @@ TEST_F(TSaDbBaseTest, CheckResultTexts) {
     struct {
         int code;
         const char* text;
-    } cases[] = {{-3, "Ошибочные параметры"}, {-1, "Ошибка общего плана"}, {-4, "Неизвестная ошибка"}, {7, "Неизвестная ошибка"}};
+    } cases[] = {{-3, "Ошибочные параметры"},
+                 {-1, "Ошибка общего плана"},
+                 {-4, "Неизвестная ошибка"},
+                 {7, "Неизвестная ошибка"}};
     for (const auto& c : cases) {
         try {
             Db.DbBase().CheckResult(c.code, true);
@@ -132,12 +135,12 @@ TEST_F(TSaDbBaseTest, TransactionsWithoutServerTransactions) {
 
     base.StartTransaction();
     EXPECT_TRUE(base.InTransaction());
-    Exec("insert into t values (1)");  // not committed: a transaction of the program's is open
+    Exec("insert into t values (1)"); // not committed: a transaction of the program's is open
     base.Rollback();
     EXPECT_FALSE(base.InTransaction());
     EXPECT_EQ(Value("select count(*) from t").AsInteger(), 0);
 
-    Exec("insert into t values (2)");  // committed at once
+    Exec("insert into t values (2)"); // committed at once
     base.Rollback();
     EXPECT_EQ(Value("select count(*) from t").AsInteger(), 1);
 
@@ -186,16 +189,13 @@ TEST_F(TSaDbBaseTest, StatementsReachTheMonitorWithValuesAndMaskedPasswords) {
     std::vector<std::string> got = monitor.Received();
     for (std::string& m : got) {
         ASSERT_FALSE(m.empty());
-        EXPECT_EQ(m.back(), '\0');  // sent with its terminating zero
+        EXPECT_EQ(m.back(), '\0'); // sent with its terminating zero
         m.pop_back();
     }
     const std::vector<std::string> expected = {
-        "+create table t (a integer, b varchar(10))",
-        "-insert into t (a, b) values (? , ? )",
-        "+insert into t (a, b) values ('1' , 'Иван' )",
-        "-insert into t (a, b) values (? , ? )",
-        "+insert into t (a, b) values ('1' , Null )",
-        "+GRANT CONNECT TO u1 IDENTIFIED BY '********'",
+        "+create table t (a integer, b varchar(10))",   "-insert into t (a, b) values (? , ? )",
+        "+insert into t (a, b) values ('1' , 'Иван' )", "-insert into t (a, b) values (? , ? )",
+        "+insert into t (a, b) values ('1' , Null )",   "+GRANT CONNECT TO u1 IDENTIFIED BY '********'",
     };
     EXPECT_EQ(got, expected);
 }

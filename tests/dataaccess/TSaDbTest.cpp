@@ -46,11 +46,11 @@ TEST_F(TSaDbTest, DataSetsAreToldAroundTheConnection) {
     EXPECT_EQ(log, std::vector<std::string>({"a on (open)"}));
     log.clear();
 
-    b.SetSaDb(&Db);  // attached while active: told at once
+    b.SetSaDb(&Db); // attached while active: told at once
     EXPECT_EQ(log, std::vector<std::string>({"b on (open)"}));
     log.clear();
 
-    Db.SetActive(false);  // the datasets close while the connection still stands
+    Db.SetActive(false); // the datasets close while the connection still stands
     EXPECT_EQ(log, std::vector<std::string>({"a off (open)", "b off (open)"}));
     log.clear();
 
@@ -95,7 +95,7 @@ TEST_F(TSaDbTest, LoadingRemembersActiveUntilLoaded) {
 TEST_F(TSaDbTest, OfferWaitCancelsOnlyWhenAllowedAndAsked) {
     struct {
         bool canCancel;
-        TSaOnWaitAction set;  // what the handler sets; waCanCancel here leaves it as it came
+        TSaOnWaitAction set; // what the handler sets; waCanCancel here leaves it as it came
         bool cancelled;
     } cases[] = {
         {true, waCanCancel, false},
@@ -103,7 +103,7 @@ TEST_F(TSaDbTest, OfferWaitCancelsOnlyWhenAllowedAndAsked) {
         {false, waCancel, false},
         {false, waNoCancel, false},
     };
-    EXPECT_FALSE(Db.OfferWait(true));  // no handler
+    EXPECT_FALSE(Db.OfferWait(true)); // no handler
     for (const auto& c : cases) {
         TSaOnWaitAction seen = waCancel;
         Db.OnWait = [&](TSaDb* sender, TSaOnWaitAction& action) {
@@ -129,8 +129,8 @@ TEST_F(TSaDbTest, WaitHandlerCancelsALongStatement) {
     Db.OnFinishRequest = [&](TSaDb*) { ++finishes; };
     TSaDsBase ds(&Db.DbBase());
     try {
-        ds.OpenCursor("select count(*) from n a, n b, n c, n d, n e, n f, n g, n h, n i",
-                      TSaDsBase::cfNoScroll, nullptr);
+        ds.OpenCursor("select count(*) from n a, n b, n c, n d, n e, n f, n g, n h, n i", TSaDsBase::cfNoScroll,
+                      nullptr);
         ds.Fetch(true, false, 1);
         FAIL() << "not cancelled";
     } catch (const SaException& e) {

@@ -58,7 +58,7 @@ struct TypeCase {
     const char* decl;
     TVariant in;
     TVariant out;
-    bool byParameter;  // also inserted as a parameter (the engine then types the value itself)
+    bool byParameter; // also inserted as a parameter (the engine then types the value itself)
 };
 
 } // namespace
@@ -66,7 +66,7 @@ struct TypeCase {
 TEST_F(TSaDsBaseTest, RoundTripOfEveryTypeWithNulls) {
     const TDateTime day = EncodeDate(2006, 11, 30);
     const TDateTime moment = EncodeDate(2006, 11, 30) + EncodeTime(17, 45, 12, 0);
-    const std::string cyr20 = "Замена масла и фильт";  // 20 letters
+    const std::string cyr20 = "Замена масла и фильт"; // 20 letters
     const TypeCase cases[] = {
         {"integer", "integer", TVariant(int32_t(-2000000000)), TVariant(int32_t(-2000000000)), true},
         {"smallint", "smallint", TVariant(int16_t(-32000)), TVariant(int16_t(-32000)), true},
@@ -162,7 +162,7 @@ TEST_F(TSaDsBaseTest, CursorNamesNeverRepeat) {
     EXPECT_GE(first, 1);
     b.Prepare("select 2 from sysinfo", 0, nullptr);
     EXPECT_EQ(number(b), first + 1);
-    a.Prepare("select 1 from sysinfo", 0, nullptr);  // same text: same statement and cursor
+    a.Prepare("select 1 from sysinfo", 0, nullptr); // same text: same statement and cursor
     EXPECT_EQ(number(a), first);
     a.Prepare("select 1 from sysinfo", TSaDsBase::cfNoScroll, nullptr);
     EXPECT_EQ(number(a), first + 2);
@@ -202,7 +202,7 @@ TEST_F(TSaDsBaseTest, FetchStatusesAndPositions) {
     Exec("create table t (id integer primary key, v integer)");
     for (int i = 1; i <= 3; ++i) Exec("insert into t (v) values (" + std::to_string(i * 10) + ")");
     TSaDsBase ds(&Db.DbBase());
-    EXPECT_EQ(ds.Fetch(true, false, 1), TSaDsBase::fsNotFound);  // not open
+    EXPECT_EQ(ds.Fetch(true, false, 1), TSaDsBase::fsNotFound); // not open
     ds.OpenCursor("select v from t order by id", TSaDsBase::cfDynamicScroll, nullptr);
     TVariant v;
     ASSERT_EQ(ds.Fetch(true, true, -1), TSaDsBase::fsOk);
@@ -221,7 +221,7 @@ TEST_F(TSaDsBaseTest, ParametersKeepTheirValuesWhenTheTextReordersThem) {
     Exec("create table t (id integer primary key, a integer, b varchar(10))");
     TSaParams params;
     TSaDsBase ds(&Db.DbBase());
-    ds.ExecSql(params.ParseParams("insert into t (a, b) values (:a, :b)"), &params);  // two NULLs
+    ds.ExecSql(params.ParseParams("insert into t (a, b) values (:a, :b)"), &params); // two NULLs
     params[0].SetValue(TVariant(int32_t(5)));
     params[1].SetValue(TVariant("пять"));
     ds.ExecSql(params.ParseParams("insert into t (b, a) values (:b, :a)"), &params);
@@ -240,8 +240,8 @@ TEST_F(TSaDsBaseTest, DescribeColumnsGivesFieldDefinitions) {
     std::vector<TSaFieldDesc> d;
     ASSERT_EQ(ds.DescribeColumns(d), 14);
     // A journal name of 100 characters is a string field; past 255 characters text is long.
-    const TFieldType types[] = {ftInteger, ftSmallint, ftBCD,   ftFMTBcd,  ftString, ftString,   ftDate,
-                                ftDateTime, ftFloat,   ftBoolean, ftMemo, ftLargeint, ftString, ftBlob};
+    const TFieldType types[] = {ftInteger,  ftSmallint, ftBCD,     ftFMTBcd, ftString,   ftString, ftDate,
+                                ftDateTime, ftFloat,    ftBoolean, ftMemo,   ftLargeint, ftString, ftBlob};
     int offset = 0;
     for (int i = 0; i < 14; ++i) {
         EXPECT_EQ(d[size_t(i)].FieldType, types[i]) << d[size_t(i)].Name;

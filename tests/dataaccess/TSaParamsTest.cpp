@@ -1,5 +1,5 @@
-#include "dataaccess/SaException.h"
 #include "dataaccess/TSaParams.h"
+#include "dataaccess/SaException.h"
 
 #include <gtest/gtest.h>
 

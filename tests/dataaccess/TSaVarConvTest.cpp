@@ -1,7 +1,7 @@
+#include "dataaccess/TSaVarConv.h"
 #include "dataaccess/SaException.h"
 #include "dataaccess/TSaColumnSlot.h"
 #include "dataaccess/TSaFieldDesc.h"
-#include "dataaccess/TSaVarConv.h"
 
 #include <dblib7.h>
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ struct RoundTrip {
     int type;
     int len;
     TVariant in;
-    TVariant out;  // what reading gives back
+    TVariant out; // what reading gives back
     TVarType kind;
 };
 
@@ -81,7 +81,7 @@ TEST(TSaVarConv, RoundTripThroughVariableAndSlot) {
         TestVar v(c.type, c.len);
         TSaVarConv::Write(v.Var, stNone, c.in);
         EXPECT_EQ(v.Indicator, c.in.IsNull() ? -1 : 0);
-        if (c.type == DT_FIXCHAR) v.Var.sqllen = int16_t(c.len);  // as RestoreCharLengths does
+        if (c.type == DT_FIXCHAR) v.Var.sqllen = int16_t(c.len); // as RestoreCharLengths does
 
         TVariant read;
         TSaVarConv::Read(v.Var, stNone, read);
@@ -109,7 +109,7 @@ TEST(TSaVarConv, PackedDecimalLayout) {
         std::vector<uint8_t> bytes;
     } cases[] = {
         {"123.456", 5, 2, {0x12, 0x34, 0x5C}},
-        {"123.456", 4, 2, {0x02, 0x34, 0x5C}},  // even precision: a leading zero nibble
+        {"123.456", 4, 2, {0x02, 0x34, 0x5C}}, // even precision: a leading zero nibble
         {"-7.5", 3, 1, {0x07, 0x5D}},
         {"0", 1, 0, {0x0C}},
     };
@@ -132,7 +132,7 @@ TEST(TSaVarConv, DateTimeStructure) {
     EXPECT_EQ(int(st.hour), 23);
     EXPECT_EQ(int(st.minute), 59);
     EXPECT_EQ(int(st.second), 58);
-    EXPECT_EQ(int(st.microsecond), 0);  // milliseconds are dropped
+    EXPECT_EQ(int(st.microsecond), 0); // milliseconds are dropped
     EXPECT_EQ(int(st.day_of_week), 0);
 }
 
@@ -196,13 +196,22 @@ TEST(TSaVarConv, SlotSizes) {
         int type, len, size;
         bool isLong;
     } cases[] = {
-        {DT_TIMESTAMP_STRUCT, 14, 9, false}, {DT_VARCHAR, 768, 771, false}, {DT_VARCHAR, 769, TSaColumnSlot::LongSlotSize, true},
-        {DT_FIXCHAR, 765, 768, false},       {DT_STRING, 766, TSaColumnSlot::LongSlotSize, true},
-        {DT_DOUBLE, 8, 9, false},            {DT_FLOAT, 4, 9, false},
+        {DT_TIMESTAMP_STRUCT, 14, 9, false},
+        {DT_VARCHAR, 768, 771, false},
+        {DT_VARCHAR, 769, TSaColumnSlot::LongSlotSize, true},
+        {DT_FIXCHAR, 765, 768, false},
+        {DT_STRING, 766, TSaColumnSlot::LongSlotSize, true},
+        {DT_DOUBLE, 8, 9, false},
+        {DT_FLOAT, 4, 9, false},
         {DT_DECIMAL, DECIMAL_LEN(10, 2), 35, false},
-        {DT_INT, 4, 5, false},               {DT_UNSINT, 4, 5, false},
-        {DT_SMALLINT, 2, 3, false},          {DT_UNSSMALLINT, 2, 3, false}, {DT_TINYINT, 1, 3, false},
-        {DT_BIGINT, 8, 9, false},            {DT_UNSBIGINT, 8, 9, false},  {DT_BIT, 1, 2, false},
+        {DT_INT, 4, 5, false},
+        {DT_UNSINT, 4, 5, false},
+        {DT_SMALLINT, 2, 3, false},
+        {DT_UNSSMALLINT, 2, 3, false},
+        {DT_TINYINT, 1, 3, false},
+        {DT_BIGINT, 8, 9, false},
+        {DT_UNSBIGINT, 8, 9, false},
+        {DT_BIT, 1, 2, false},
         {DT_LONGVARCHAR, 0, TSaColumnSlot::LongSlotSize, true},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,8 @@ protected:
         if (n == 0) return;
         std::string count = std::to_string(n);
         Exec("INSERT INTO tblCars (idRec, sCarNum, iRun) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-             "FROM c WHERE i < " + count + ") SELECT i, 'A' || substr('0000' || (" + count + " + 1 - i), -4, 4), i * 10 FROM c");
+             "FROM c WHERE i < " +
+             count + ") SELECT i, 'A' || substr('0000' || (" + count + " + 1 - i), -4, 4), i * 10 FROM c");
     }
 
     void KeyedCars(TSaDs& ds, const std::string& order = "sCarNum") {

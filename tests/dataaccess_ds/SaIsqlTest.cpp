@@ -13,7 +13,8 @@ namespace {
 class SaIsqlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + (Dir / "t.db") + "' >/dev/null";
+        std::string cmd =
+            std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + (Dir / "t.db") + "' >/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 
@@ -21,8 +22,9 @@ protected:
     int Run(const std::string& args, std::string& out, const std::string& input = "") {
         std::string inFile = Dir / "stdin.txt";
         WriteWholeFile(inFile, input);
-        std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/saisql' -c 'uid=DBA;pwd=SQL;dbf=" + (Dir / "t.db") +
-                          "' " + args + " <'" + inFile + "' 2>'" + (Dir / "err.txt") + "'";
+        std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR +
+                          "/saisql' -c 'uid=DBA;pwd=SQL;dbf=" + (Dir / "t.db") + "' " + args + " <'" + inFile +
+                          "' 2>'" + (Dir / "err.txt") + "'";
         out.clear();
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -39,28 +41,26 @@ protected:
 } // namespace
 
 TEST_F(SaIsqlTest, RunsAScriptAndPrintsAlignedResultTables) {
-    WriteWholeFile(Dir / "s.sql",
-                   "-- works\n"
-                   "create table t (id integer primary key, name varchar(20), cost double);\n"
-                   "insert into t values (1, 'Замена масла', 1500.5);\n"
-                   "insert into t values (2, 'Развал; схождение', NULL)\n"
-                   "go\n"
-                   "select * from t order by id;\n"
-                   "select count(*) as n from t\n");
+    WriteWholeFile(Dir / "s.sql", "-- works\n"
+                                  "create table t (id integer primary key, name varchar(20), cost double);\n"
+                                  "insert into t values (1, 'Замена масла', 1500.5);\n"
+                                  "insert into t values (2, 'Развал; схождение', NULL)\n"
+                                  "go\n"
+                                  "select * from t order by id;\n"
+                                  "select count(*) as n from t\n");
     std::string out;
     EXPECT_EQ(Run("-f '" + (Dir / "s.sql") + "'", out), 0);
-    EXPECT_EQ(out,
-              "Строк: 1\n"
-              "Строк: 1\n"
-              "id | name              | cost\n"
-              "---+-------------------+-------\n"
-              " 1 | Замена масла      | 1500.5\n"
-              " 2 | Развал; схождение |   NULL\n"
-              "(строк: 2)\n"
-              "n\n"
-              "-\n"
-              "2\n"
-              "(строк: 1)\n");
+    EXPECT_EQ(out, "Строк: 1\n"
+                   "Строк: 1\n"
+                   "id | name              | cost\n"
+                   "---+-------------------+-------\n"
+                   " 1 | Замена масла      | 1500.5\n"
+                   " 2 | Развал; схождение |   NULL\n"
+                   "(строк: 2)\n"
+                   "n\n"
+                   "-\n"
+                   "2\n"
+                   "(строк: 1)\n");
 }
 
 TEST_F(SaIsqlTest, StopsAtTheFirstErrorWithTheEnginesMessage) {
@@ -68,7 +68,7 @@ TEST_F(SaIsqlTest, StopsAtTheFirstErrorWithTheEnginesMessage) {
     EXPECT_EQ(Run("-e 'create table t (id integer)' -e 'select id from missing' -e 'drop table t'", out), 1);
     EXPECT_EQ(out, "Ошибка в операторе: select id from missing\n"
                    "Ошибка SyBase: Таблица не найдена: missing\n");
-    EXPECT_EQ(Run("-e 'select count(*) from t'", out), 0);  // the table of the first statement stays
+    EXPECT_EQ(Run("-e 'select count(*) from t'", out), 0); // the table of the first statement stays
 }
 
 TEST_F(SaIsqlTest, ReadsTypedStatementsAcrossLines) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-
 namespace {
 
 // A Russian registration number: letter, three digits, two letters, a region of two or three digits.
@@ -13,7 +12,8 @@ bool IsCarNumber(const std::string& s) {
     static const std::string letters = "АВЕКМНОРСТУХ";
     size_t i = 0;
     auto letter = [&] {
-        if (i + 2 > s.size() || letters.find(s.substr(i, 2)) == std::string::npos || letters.find(s.substr(i, 2)) % 2) return false;
+        if (i + 2 > s.size() || letters.find(s.substr(i, 2)) == std::string::npos || letters.find(s.substr(i, 2)) % 2)
+            return false;
         i += 2;
         return true;
     };
@@ -67,7 +67,8 @@ TEST_F(TJournalGenTest, MakesTheSameRealisticHistoryForTheSameSeed) {
     EXPECT_EQ(Int("select count(*) from tblSprWorks") + Int("select count(*) from tblSprDetails") +
                   Int("select count(*) from tblSprCarFirms"),
               c.BookRows);
-    EXPECT_EQ(Int("select count(*) from tblWorks w where not exists (select 1 from tblCars c where c.idRec = w.IdCar)"), 0);
+    EXPECT_EQ(Int("select count(*) from tblWorks w where not exists (select 1 from tblCars c where c.idRec = w.IdCar)"),
+              0);
     TSaDs ds;
     ds.SetSaDb(&Db);
     ds.SetQuerySql("select sCarNum, sCarOwner from tblCars");
@@ -78,7 +79,8 @@ TEST_F(TJournalGenTest, MakesTheSameRealisticHistoryForTheSameSeed) {
 
     // A second database from the same seed is the same.
     TempDir other;
-    std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + (other / "t.db") + "' >/dev/null";
+    std::string cmd =
+        std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + (other / "t.db") + "' >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     Db.SetActive(false);
     Db.ConnectParams().DatabaseFile = other / "t.db";

@@ -33,7 +33,7 @@ TEST_F(TSABlobStreamTest, ReadingGivesTheValueInPiecesAndNothingForNull) {
     char piece[4];
     EXPECT_EQ(s->Read(piece, 3), 3);
     EXPECT_EQ(std::string(piece, 3), "А\xd0");
-    EXPECT_EQ(s->Read(nullptr, 0), s->Size());  // count 0: the length, nothing copied
+    EXPECT_EQ(s->Read(nullptr, 0), s->Size()); // count 0: the length, nothing copied
     s->Seek(-2, soEnd);
     EXPECT_EQ(s->Read(piece, 4), 2);
     EXPECT_EQ(s->Read(piece, 4), 0);
@@ -63,7 +63,7 @@ TEST_F(TSABlobStreamTest, WritingPastTheEndFillsTheGapWithZeros) {
     EXPECT_EQ(Bytes(), std::string(20, '\0') + "0123456789");
     s->Seek(0, soBeginning);
     EXPECT_EQ(s->Write("xy", 2), 2);
-    EXPECT_EQ(Bytes(), "xy");  // at position 0 the value is replaced
+    EXPECT_EQ(Bytes(), "xy"); // at position 0 the value is replaced
     EXPECT_EQ(s->Write("z", 1), 1);
     EXPECT_EQ(Bytes(), "xyz");
     s->SetSize(99);

@@ -10,8 +10,7 @@ protected:
     int Id(TSaDs& ds) { return ds.FieldByName("IDREC").AsInteger(); }
 
     // Runs op and returns the SaException's message ("" when none).
-    template <typename Op>
-    std::string Failure(Op op) {
+    template <typename Op> std::string Failure(Op op) {
         try {
             op();
         } catch (const SaException& e) {
@@ -69,7 +68,8 @@ TEST_F(TSaDsEdit, EditOfARowDeletedMeanwhileFails) {
     Exec("delete from tblCars where idRec = " + std::to_string(Id(ds)));
     ds.Edit();
     ds.FieldByName("IRUN").SetAsInteger(7);
-    EXPECT_EQ(Failure([&] { ds.Post(); }), "Ошибка обновления записи: запись удалена или изменена другим пользователем");
+    EXPECT_EQ(Failure([&] { ds.Post(); }),
+              "Ошибка обновления записи: запись удалена или изменена другим пользователем");
     EXPECT_EQ(ds.State(), dsEdit);
     ds.Cancel();
     EXPECT_NE(ds.FieldByName("IRUN").AsInteger(), 7);
@@ -90,8 +90,9 @@ TEST_F(TSaDsEdit, KeyMatchingTwoRowsFails) {
     EXPECT_EQ(Failure([&] { ds.Post(); }),
               "Ошибка обновления записи: несколько записей попадает под критерий обновления");
     ds.Cancel();
-    EXPECT_EQ(Failure([&] { ds.Delete(); }), "Ошибка удаления записи: несколько записей попадает под критерий удаления");
-    EXPECT_EQ(Int("select count(*) from tblTwice"), 2);  // the failed statements were not committed
+    EXPECT_EQ(Failure([&] { ds.Delete(); }),
+              "Ошибка удаления записи: несколько записей попадает под критерий удаления");
+    EXPECT_EQ(Int("select count(*) from tblTwice"), 2); // the failed statements were not committed
 }
 
 TEST_F(TSaDsEdit, TableWithoutKeysIsUpdatedByAllColumnsWithNullsAsIsNull) {
@@ -120,7 +121,8 @@ TEST_F(TSaDsEdit, TableWithoutKeysIsUpdatedByAllColumnsWithNullsAsIsNull) {
 }
 
 TEST_F(TSaDsEdit, InsertThroughTheCursorReadsBackTheGeneratedKey) {
-    Exec("CREATE TABLE tblWorks (idRec INTEGER PRIMARY KEY AUTOINCREMENT, sName VARCHAR(40), fCost DOUBLE DEFAULT 100)");
+    Exec(
+        "CREATE TABLE tblWorks (idRec INTEGER PRIMARY KEY AUTOINCREMENT, sName VARCHAR(40), fCost DOUBLE DEFAULT 100)");
     Exec("INSERT INTO tblWorks (sName) VALUES ('Замена масла')");
     TSaDs ds;
     ds.SetSaDb(&Db);
@@ -208,7 +210,7 @@ TEST_F(TSaDsEdit, CachedModeKeepsChangesUntilClose) {
     ds.First();
     EXPECT_EQ(ds.FieldByName("SNOTE").AsString(), "cached");
     ds.Next();
-    EXPECT_EQ(Num(ds), "A0003");  // the deleted one stays hidden
+    EXPECT_EQ(Num(ds), "A0003"); // the deleted one stays hidden
     EXPECT_FALSE(ds.CanExLocate());
     EXPECT_TRUE(ds.Locate("SCARNUM", {TVariant("Z")}, 0));
     EXPECT_EQ(Failure([&] { ds.Refresh(); }), "Вызов TSaDs.ReFresh недопустим при текущих условиях");
@@ -245,14 +247,14 @@ TEST_F(TSaDsEdit, UpdateEventCanSkipStopOrApplyItself) {
     ds.Open();
     ds.Edit();
     ds.FieldByName("SCARNUM").SetAsString("B1");
-    ds.Post();  // skipped: counts as sent
+    ds.Post(); // skipped: counts as sent
     EXPECT_EQ(oldNum, "A0001");
     EXPECT_EQ(newNum, "B1");
     EXPECT_EQ(Int("select count(*) from tblCars where sCarNum = 'B1'"), 0);
     next = auaStop;
     ds.Edit();
     ds.FieldByName("SCARNUM").SetAsString("B2");
-    ds.Post();  // stopped: discarded, no exception
+    ds.Post(); // stopped: discarded, no exception
     next = auaContinue;
     ds.Edit();
     ds.FieldByName("SCARNUM").SetAsString("B3");

@@ -121,7 +121,7 @@ TEST_F(TSaDsRead, ChangingTheOrderOfAnOpenKeyedTableKeepsTheRecord) {
     EXPECT_TRUE(ds.Active());
     EXPECT_EQ(Id(ds), id);
     ds.Next();
-    EXPECT_EQ(Id(ds), id + 1);  // iRun follows idRec
+    EXPECT_EQ(Id(ds), id + 1); // iRun follows idRec
     ds.Prior();
     ds.Prior();
     EXPECT_EQ(Id(ds), id - 1);
@@ -193,7 +193,7 @@ TEST_F(TSaDsRead, LocateWithARecordFilterSearchesTheWindow) {
     int filtered = 0;
     ds.OnFilterRecord = [&](TDataSet& d, bool& accept) {
         ++filtered;
-        accept = d.FieldByName("IRUN").AsInteger() % 20 == 0;  // even ids
+        accept = d.FieldByName("IRUN").AsInteger() % 20 == 0; // even ids
     };
     ds.Open();
     EXPECT_FALSE(ds.CanExLocate());
@@ -202,7 +202,7 @@ TEST_F(TSaDsRead, LocateWithARecordFilterSearchesTheWindow) {
     EXPECT_TRUE(ds.Locate("scarnum", {TVariant("A025")}, loPartialKey));
     // A0250 is id 51, which the filter hides.
     EXPECT_EQ(Num(ds), "A0251");
-    EXPECT_GE(ds.FetchedRows() - before, 240);  // read its way there
+    EXPECT_GE(ds.FetchedRows() - before, 240); // read its way there
     ds.Next();
     EXPECT_EQ(Num(ds), "A0253");
     TSaFlt flt;
@@ -282,7 +282,7 @@ TEST_F(TSaDsRead, ExecSqlRunsStatementsWithParameters) {
     EXPECT_EQ(Int("select count(*) from tblCars"), 9);
     Db.SetActive(false);
     EXPECT_FALSE(ds.Connected());
-    ds.ExecSql();  // not connected: nothing
+    ds.ExecSql(); // not connected: nothing
 }
 
 TEST_F(TSaDsRead, NullSubstitutesOrderAndSeekAcrossNulls) {

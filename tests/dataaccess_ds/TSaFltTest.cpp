@@ -1,6 +1,6 @@
+#include "dataaccess/TSaFlt.h"
 #include "dataaccess/TSaColumnSlot.h"
 #include "dataaccess/TSaFieldDesc.h"
-#include "dataaccess/TSaFlt.h"
 #include "dataaccess/TSaNullSubs.h"
 #include "dataaccess/TSaOrder.h"
 #include "dataaccess/TSaParams.h"
@@ -9,7 +9,6 @@
 
 #include <cctype>
 
-
 namespace {
 
 // Parameter names are process-wide numbers; tests compare texts with them replaced by "_n".
@@ -17,7 +16,8 @@ std::string Norm(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         out += text[i];
-        if (text.compare(i, 2, ":_") == 0 && i + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 2]))) {
+        if (text.compare(i, 2, ":_") == 0 && i + 2 < text.size() &&
+            std::isdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += "_n";
             i += 2;
             while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) ++i;
@@ -64,7 +64,7 @@ TEST(TSaFlt, ComparisonsWithNullBecomeNullTests) {
         int kind;
         const char* text;
     } cases[] = {
-        {0, "f  is null"}, {1, "f  is not null"}, {2, "11=11"}, {3, "f  is not null"},
+        {0, "f  is null"}, {1, "f  is not null"}, {2, "11=11"},      {3, "f  is not null"},
         {4, "11=11"},      {5, "f  is not null"}, {6, "f  is null"},
     };
     TSaOrder order;

@@ -1,8 +1,8 @@
+#include "dataaccess/TSaOrder.h"
 #include "dataaccess/SaException.h"
 #include "dataaccess/TSaColumnSlot.h"
 #include "dataaccess/TSaLocate.h"
 #include "dataaccess/TSaNullSubs.h"
-#include "dataaccess/TSaOrder.h"
 #include "db/TBcd.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +68,9 @@ TEST(TSaOrder, LooksUpDirectionsIndexesAndSubstitutes) {
     EXPECT_FALSE(order.SetColumnIndex("nothere", 1));
     EXPECT_EQ(order.Items(2)->ColumnIndex, 7);
     EXPECT_EQ(order.Items(3), nullptr);
-    EXPECT_EQ(order.NullSubOf("SCARNUM", &subs), "'ZZ'");  // its own wins
-    EXPECT_EQ(order.NullSubOf("DDATE", &subs), "0");       // from the list
-    EXPECT_EQ(order.NullSubOf("SNOTE", &subs), "''");      // not in the order: the list's
+    EXPECT_EQ(order.NullSubOf("SCARNUM", &subs), "'ZZ'"); // its own wins
+    EXPECT_EQ(order.NullSubOf("DDATE", &subs), "0");      // from the list
+    EXPECT_EQ(order.NullSubOf("SNOTE", &subs), "''");     // not in the order: the list's
     EXPECT_EQ(order.NullSubAt(2, &subs), "");
     EXPECT_EQ(order.NullSubAt(9, &subs), "");
     EXPECT_EQ(order.NullSubAt(1, nullptr), "");
@@ -96,7 +96,7 @@ TEST(TSaNullSubs, ParsesPairsAndStopsAtAnEmptyItem) {
     TSaNullSubs subs;
     subs.Parse("a b, b c");
     EXPECT_EQ(subs.Lookup("A"), "b");
-    EXPECT_EQ(subs.Lookup("b"), "");  // first found as a value
+    EXPECT_EQ(subs.Lookup("b"), ""); // first found as a value
     EXPECT_EQ(subs.Lookup("zz"), "");
 }
 
@@ -127,16 +127,11 @@ TEST(TSaLocate, MatchesTextByOptionsAndCase) {
         bool caseSensitive;
         bool match;
     } cases[] = {
-        {"Ёлка Tree", 0, true, true},
-        {"ёлка tree", 0, false, false},  // ASCII case only: Cyrillic case differs
-        {"Ёлка tree", 0, false, true},
-        {"Ёлка TREE", 0, true, false},
-        {"Ёлка", 1, true, true},
-        {"Ёлка T", 1, false, true},
-        {"ёлк", 1, false, false},
-        {"ЛКА TR", 2, false, true},  // the substring match upper-cases Cyrillic too
-        {"ЛКА TR", 2, true, false},
-        {"ка Tr", 2, true, true},
+        {"Ёлка Tree", 0, true, true},  {"ёлка tree", 0, false, false}, // ASCII case only: Cyrillic case differs
+        {"Ёлка tree", 0, false, true}, {"Ёлка TREE", 0, true, false},
+        {"Ёлка", 1, true, true},       {"Ёлка T", 1, false, true},
+        {"ёлк", 1, false, false},      {"ЛКА TR", 2, false, true}, // the substring match upper-cases Cyrillic too
+        {"ЛКА TR", 2, true, false},    {"ка Tr", 2, true, true},
     };
     for (const Case& c : cases) {
         TSaLocate loc;
@@ -181,10 +176,13 @@ TEST(TSaLocate, MatchesNullsNumbersAndRefusesOtherTypes) {
 }
 
 TEST(TSaLocate, FieldKindCoversEveryType) {
-    const int kinds[FieldTypeCount] = {
-        /*ftUnknown*/ 0, /*ftString*/ 1, /*ftSmallint*/ 3, /*ftInteger*/ 3, /*ftWord*/ 3, /*ftBoolean*/ 6,
-        /*ftFloat*/ 4, /*ftCurrency*/ 0, /*ftBCD*/ 5, /*ftDate*/ 7, /*ftTime*/ 7, /*ftDateTime*/ 7,
-        /*ftVarBytes*/ 2, /*ftAutoInc*/ 0, /*ftBlob*/ 2, /*ftMemo*/ 1, /*ftLargeint*/ 3, /*ftFMTBcd*/ 5};
-    for (int t = 0; t < FieldTypeCount; ++t) EXPECT_EQ(FieldKind(TFieldType(t)), kinds[t]) << FieldTypeName(TFieldType(t));
+    const int kinds[FieldTypeCount] = {/*ftUnknown*/ 0,  /*ftString*/ 1,   /*ftSmallint*/ 3,
+                                       /*ftInteger*/ 3,  /*ftWord*/ 3,     /*ftBoolean*/ 6,
+                                       /*ftFloat*/ 4,    /*ftCurrency*/ 0, /*ftBCD*/ 5,
+                                       /*ftDate*/ 7,     /*ftTime*/ 7,     /*ftDateTime*/ 7,
+                                       /*ftVarBytes*/ 2, /*ftAutoInc*/ 0,  /*ftBlob*/ 2,
+                                       /*ftMemo*/ 1,     /*ftLargeint*/ 3, /*ftFMTBcd*/ 5};
+    for (int t = 0; t < FieldTypeCount; ++t)
+        EXPECT_EQ(FieldKind(TFieldType(t)), kinds[t]) << FieldTypeName(TFieldType(t));
     EXPECT_EQ(FieldKind(static_cast<const TField*>(nullptr)), 0);
 }

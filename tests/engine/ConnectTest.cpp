@@ -3,8 +3,7 @@
 
 #include <filesystem>
 
-TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword)
-{
+TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword) {
     EXPECT_EQ(db_version_check(7), 1u);
     EXPECT_EQ(db_version_check(8), 0u);
     Client c;
@@ -18,10 +17,9 @@ TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword)
     EXPECT_EQ(c.ca.sqlcode, 0);
 }
 
-TEST_F(EngineTest, RefusesWrongUserOrPasswordInRussian)
-{
-    for (std::string s : {ConnectString("a", "sql"), ConnectString("a", ""),
-                          "uid=NOBODY;pwd=SQL;dbf=" + file_, "uid=SYS;pwd=;dbf=" + file_}) {
+TEST_F(EngineTest, RefusesWrongUserOrPasswordInRussian) {
+    for (std::string s : {ConnectString("a", "sql"), ConnectString("a", ""), "uid=NOBODY;pwd=SQL;dbf=" + file_,
+                          "uid=SYS;pwd=;dbf=" + file_}) {
         Client c;
         EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 0u) << s;
         EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_LOGON);
@@ -29,8 +27,7 @@ TEST_F(EngineTest, RefusesWrongUserOrPasswordInRussian)
     }
 }
 
-TEST_F(EngineTest, MissingFileIsAnErrorAndIsNotCreated)
-{
+TEST_F(EngineTest, MissingFileIsAnErrorAndIsNotCreated) {
     Client c;
     std::string missing = dir_ + "/none.data";
     EXPECT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + missing).c_str()), 0u);
@@ -40,8 +37,7 @@ TEST_F(EngineTest, MissingFileIsAnErrorAndIsNotCreated)
     EXPECT_EQ(c.Error(), "-83: Файл базы данных не найден: не указан");
 }
 
-TEST_F(EngineTest, InitToolRefusesAnExistingFileAndTakesThePasswordSetting)
-{
+TEST_F(EngineTest, InitToolRefusesAnExistingFileAndTakesThePasswordSetting) {
     EXPECT_EQ(InitDb(file_), 1);
     std::string other = dir_ + "/other.data";
     ASSERT_EQ(InitDb(other, "Секрет1"), 0);
@@ -57,8 +53,7 @@ TEST_F(EngineTest, InitToolRefusesAnExistingFileAndTakesThePasswordSetting)
     EXPECT_EQ(hash[0].rfind("$argon2id$", 0), 0u);
 }
 
-TEST_F(EngineTest, NamedConnectionsSwitchAndTransactionsAreChained)
-{
+TEST_F(EngineTest, NamedConnectionsSwitchAndTransactionsAreChained) {
     Client c;
     Connect(c, "a");
     Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(10))");
@@ -100,8 +95,7 @@ TEST_F(EngineTest, NamedConnectionsSwitchAndTransactionsAreChained)
     EXPECT_EQ(c.ca.sqlcode, SQLE_CONNECTION_NOT_FOUND);
 }
 
-TEST_F(EngineTest, EntryPointsReportBadArgumentsInsteadOfCrashing)
-{
+TEST_F(EngineTest, EntryPointsReportBadArgumentsInsteadOfCrashing) {
     Client c;
     dbpp_execute_imm(&c.ca, "SELECT 1", 1);
     EXPECT_EQ(c.Error(), "-101: Нет соединения с базой данных");
@@ -130,25 +124,25 @@ TEST_F(EngineTest, EntryPointsReportBadArgumentsInsteadOfCrashing)
     EXPECT_EQ(std::string(small), "Таб"); // cut on a character boundary
 }
 
-TEST_F(EngineTest, ConstraintViolationsHaveRussianMessages)
-{
+TEST_F(EngineTest, ConstraintViolationsHaveRussianMessages) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(5) NOT NULL, n INTEGER CHECK (n > 0), "
             "b BINARY(2), p INTEGER REFERENCES t (id))");
     Exec(c, "INSERT INTO t (id, s, n) VALUES (1, 'абвгд', 1)");
     struct Case {
-        const char *sql;
-        const char *error;
+        const char* sql;
+        const char* error;
     } cases[] = {
         {"INSERT INTO t (id, s) VALUES (1, 'x')", "-193: Повторяющееся значение ключа: t.id"},
         {"INSERT INTO t (id) VALUES (2)", "-195: Столбец не может быть пустым (NULL): t.s"},
         {"INSERT INTO t (id, s, n) VALUES (2, 'x', 0)", "-209: Нарушено ограничение CHECK: n > 0"},
         {"INSERT INTO t (id, s) VALUES (2, 'абвгде')", "-638: Значение слишком длинное для столбца s"},
         {"INSERT INTO t (id, s, b) VALUES (2, 'x', x'010203')", "-638: Значение слишком длинное для столбца b"},
-        {"INSERT INTO t (id, s, p) VALUES (2, 'x', 9)", "-194: Нет строки, на которую ссылается внешний ключ: FOREIGN KEY constraint failed"},
+        {"INSERT INTO t (id, s, p) VALUES (2, 'x', 9)",
+         "-194: Нет строки, на которую ссылается внешний ключ: FOREIGN KEY constraint failed"},
     };
-    for (auto &k : cases) {
+    for (auto& k : cases) {
         dbpp_execute_imm(&c.ca, k.sql, 1);
         EXPECT_EQ(c.Error(), k.error) << k.sql;
     }
@@ -158,13 +152,15 @@ TEST_F(EngineTest, ConstraintViolationsHaveRussianMessages)
     EXPECT_EQ(Column(c, "SELECT s FROM t ORDER BY id"), (std::vector<std::string>{"абвгд", "ok"}));
 }
 
-TEST_F(EngineTest, VanishedFileDropsTheConnection)
-{
+TEST_F(EngineTest, VanishedFileDropsTheConnection) {
     static int dropped = 0;
     dropped = 0;
     Client c;
     Connect(c);
-    db_register_a_callback(&c.ca, DB_CALLBACK_CONN_DROPPED, [](sqlca *) { ++dropped; return 0; });
+    db_register_a_callback(&c.ca, DB_CALLBACK_CONN_DROPPED, [](sqlca*) {
+        ++dropped;
+        return 0;
+    });
     std::filesystem::remove(file_);
     dbpp_execute_imm(&c.ca, "SELECT 1", 1);
     EXPECT_EQ(c.Error(), "-308: Соединение с базой данных разорвано");
@@ -173,8 +169,7 @@ TEST_F(EngineTest, VanishedFileDropsTheConnection)
     EXPECT_EQ(dropped, 1);
 }
 
-TEST_F(EngineTest, ScriptsRunStatementByStatementAndPrepareTakesOne)
-{
+TEST_F(EngineTest, ScriptsRunStatementByStatementAndPrepareTakesOne) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE a (x INTEGER); -- the first table\n"

@@ -6,8 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact)
-{
+TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact) {
     {
         Client c;
         Connect(c);
@@ -28,8 +27,7 @@ TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact)
             dbpp_commit(&ca, 0);
             if (ca.sqlcode < 0) _exit(1);
         }
-        for (int i = 0; i < 5000; ++i)
-            dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES (hex(randomblob(16)))", 1);
+        for (int i = 0; i < 5000; ++i) dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES (hex(randomblob(16)))", 1);
         if (write(ready[1], "x", 1) != 1) _exit(1);
         for (;;) {
             dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES (hex(randomblob(16)))", 1);

@@ -3,26 +3,39 @@
 
 #include <cstring>
 
-TEST_F(EngineTest, DescribesColumnsFromTheirDeclaredTypes)
-{
+TEST_F(EngineTest, DescribesColumnsFromTheirDeclaredTypes) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (i INTEGER NOT NULL, i2 INT, si SMALLINT, ti TINYINT, bi BIGINT, d DOUBLE, f FLOAT, "
             "r REAL, n NUMERIC(12,2), de DECIMAL(5), c CHAR(10), v VARCHAR(20), lv LONG VARCHAR, tx TEXT, "
             "lb LONG BINARY, bl BLOB, b BINARY(8), dt DATE, tm TIME, ts TIMESTAMP, dtm DATETIME, bt BIT)");
     struct Expect {
-        const char *name;
+        const char* name;
         int type;
         int len;
     } expect[] = {
-        {"i", DT_INT, 4},          {"i2", DT_INT | 1, 4},       {"si", DT_SMALLINT | 1, 2},
-        {"ti", DT_TINYINT | 1, 1}, {"bi", DT_BIGINT | 1, 8},    {"d", DT_DOUBLE | 1, 8},
-        {"f", DT_DOUBLE | 1, 8},   {"r", DT_DOUBLE | 1, 8},     {"n", DT_DECIMAL | 1, 12 | 2 << 8},
-        {"de", DT_DECIMAL | 1, 5}, {"c", DT_FIXCHAR | 1, 31},   {"v", DT_VARCHAR | 1, 63},
-        {"lv", DT_LONGVARCHAR | 1, 32767}, {"tx", DT_LONGVARCHAR | 1, 32767},
-        {"lb", DT_LONGBINARY | 1, 32767},  {"bl", DT_LONGBINARY | 1, 32767},
-        {"b", DT_BINARY | 1, 11},  {"dt", DT_DATE | 1, 11},     {"tm", DT_TIME | 1, 16},
-        {"ts", DT_TIMESTAMP | 1, 27}, {"dtm", DT_TIMESTAMP | 1, 27}, {"bt", DT_BIT | 1, 1},
+        {"i", DT_INT, 4},
+        {"i2", DT_INT | 1, 4},
+        {"si", DT_SMALLINT | 1, 2},
+        {"ti", DT_TINYINT | 1, 1},
+        {"bi", DT_BIGINT | 1, 8},
+        {"d", DT_DOUBLE | 1, 8},
+        {"f", DT_DOUBLE | 1, 8},
+        {"r", DT_DOUBLE | 1, 8},
+        {"n", DT_DECIMAL | 1, 12 | 2 << 8},
+        {"de", DT_DECIMAL | 1, 5},
+        {"c", DT_FIXCHAR | 1, 31},
+        {"v", DT_VARCHAR | 1, 63},
+        {"lv", DT_LONGVARCHAR | 1, 32767},
+        {"tx", DT_LONGVARCHAR | 1, 32767},
+        {"lb", DT_LONGBINARY | 1, 32767},
+        {"bl", DT_LONGBINARY | 1, 32767},
+        {"b", DT_BINARY | 1, 11},
+        {"dt", DT_DATE | 1, 11},
+        {"tm", DT_TIME | 1, 16},
+        {"ts", DT_TIMESTAMP | 1, 27},
+        {"dtm", DT_TIMESTAMP | 1, 27},
+        {"bt", DT_BIT | 1, 1},
     };
     const int n = sizeof expect / sizeof expect[0];
     db_stmt_no no = 0;
@@ -47,8 +60,7 @@ TEST_F(EngineTest, DescribesColumnsFromTheirDeclaredTypes)
     EXPECT_NE(da[14].sqldata, nullptr);
 }
 
-TEST_F(EngineTest, ExpressionsKeepNumbersNumbers)
-{
+TEST_F(EngineTest, ExpressionsKeepNumbersNumbers) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (n NUMERIC(10,2), s VARCHAR(10), d DATE, i INTEGER)");
@@ -60,20 +72,20 @@ TEST_F(EngineTest, ExpressionsKeepNumbersNumbers)
     ASSERT_OK(c);
     Descriptor da(20);
     dbpp_describe(&c.ca, nullptr, "esqlgate", &no, da.da, 9);
-    int expect[] = {DT_INT, DT_INT, DT_DOUBLE, DT_DOUBLE, DT_DOUBLE, DT_DOUBLE, DT_FIXCHAR, DT_FIXCHAR,
-                    DT_DATE, DT_INT, DT_FIXCHAR, DT_INT, DT_DOUBLE, DT_INT, DT_VARCHAR};
+    int expect[] = {DT_INT,  DT_INT, DT_DOUBLE,  DT_DOUBLE, DT_DOUBLE, DT_DOUBLE, DT_FIXCHAR, DT_FIXCHAR,
+                    DT_DATE, DT_INT, DT_FIXCHAR, DT_INT,    DT_DOUBLE, DT_INT,    DT_VARCHAR};
     ASSERT_EQ(da.da->sqld, (int)(sizeof expect / sizeof expect[0]));
     for (int i = 0; i < da.da->sqld; ++i) EXPECT_EQ(da[i].sqltype & DT_TYPES, expect[i]) << "column " << i;
     EXPECT_EQ(std::string(da[1].sqlname.data, (size_t)da[1].sqlname.length), "cnt");
 }
 
-TEST_F(EngineTest, ParametersAreDescribedAsInputOfLengthZero)
-{
+TEST_F(EngineTest, ParametersAreDescribedAsInputOfLengthZero) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (a INTEGER, b VARCHAR(5))");
     db_stmt_no no = 0;
-    dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, "INSERT INTO t (a, b) VALUES (?, ?)", nullptr, nullptr, 3, 0);
+    dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, "INSERT INTO t (a, b) VALUES (?, ?)", nullptr, nullptr, 3,
+                          0);
     Descriptor da(10);
     dbpp_describe(&c.ca, nullptr, "esqlgate", &no, da.da, SQL_DESCRIBE_INPUT);
     ASSERT_EQ(da.da->sqld, 2);
@@ -89,7 +101,7 @@ TEST_F(EngineTest, ParametersAreDescribedAsInputOfLengthZero)
     da[1].sqltype = DT_STRING | 1;
     da[1].sqllen = 6;
     fill_sqlda(da.da);
-    *static_cast<int32_t *>(da[0].sqldata) = 5;
+    *static_cast<int32_t*>(da[0].sqldata) = 5;
     *da[0].sqlind = 0;
     *da[1].sqlind = -1;
     dbpp_execute_into(&c.ca, nullptr, "esqlgate", &no, da.da, nullptr);

@@ -6,14 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-std::string Client::Error()
-{
+std::string Client::Error() {
     char buf[1000];
     return std::to_string(ca.sqlcode) + ": " + sqlerror_message(&ca, buf, sizeof buf);
 }
 
-void EngineTest::SetUp()
-{
+void EngineTest::SetUp() {
     char tmpl[] = "/tmp/engine_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -21,8 +19,7 @@ void EngineTest::SetUp()
     // One database made by the init tool serves as the template of every test's own copy.
     struct Template {
         std::string dir, file;
-        Template()
-        {
+        Template() {
             char t[] = "/tmp/engine_template_XXXXXX";
             dir = mkdtemp(t);
             file = dir + "/template.data";
@@ -36,15 +33,12 @@ void EngineTest::SetUp()
 
 void EngineTest::TearDown() { std::filesystem::remove_all(dir_); }
 
-int EngineTest::InitDb(const std::string &file, const std::string &password)
-{
+int EngineTest::InitDb(const std::string& file, const std::string& password) {
     pid_t pid = fork();
     if (pid == 0) {
         std::string tool = std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-dbinit";
-        if (password.empty())
-            execl(tool.c_str(), tool.c_str(), file.c_str(), (char *)nullptr);
-        else
-            execl(tool.c_str(), tool.c_str(), file.c_str(), "--dba-password", password.c_str(), (char *)nullptr);
+        if (password.empty()) execl(tool.c_str(), tool.c_str(), file.c_str(), (char*)nullptr);
+        else execl(tool.c_str(), tool.c_str(), file.c_str(), "--dba-password", password.c_str(), (char*)nullptr);
         _exit(127);
     }
     int status = 0;
@@ -52,29 +46,25 @@ int EngineTest::InitDb(const std::string &file, const std::string &password)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string EngineTest::ConnectString(const std::string &name, const std::string &pwd) const
-{
+std::string EngineTest::ConnectString(const std::string& name, const std::string& pwd) const {
     return "uid=DBA;pwd=" + pwd + ";dbf=" + file_ + ";start=dbeng7 -q;astop=yes;con=" + name;
 }
 
-void EngineTest::Connect(Client &c, const std::string &name)
-{
+void EngineTest::Connect(Client& c, const std::string& name) {
     EXPECT_EQ(db_string_connect(&c.ca, ConnectString(name).c_str()), 1u) << c.Error();
 }
 
-void EngineTest::Exec(Client &c, const std::string &sql)
-{
+void EngineTest::Exec(Client& c, const std::string& sql) {
     dbpp_execute_imm(&c.ca, sql.c_str(), 1);
     EXPECT_GE(c.ca.sqlcode, 0) << sql << " -> " << c.Error();
 }
 
-db_stmt_no EngineTest::OpenCursor(Client &c, const std::string &cursor, const std::string &sql, sqlda **out,
-                                  unsigned options, sqlda *params)
-{
+db_stmt_no EngineTest::OpenCursor(Client& c, const std::string& cursor, const std::string& sql, sqlda** out,
+                                  unsigned options, sqlda* params) {
     db_stmt_no no = 0;
     dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, sql.c_str(), nullptr, nullptr, 3, 0);
     EXPECT_GE(c.ca.sqlcode, 0) << sql << " -> " << c.Error();
-    sqlda *da = alloc_sqlda(10);
+    sqlda* da = alloc_sqlda(10);
     dbpp_describe(&c.ca, nullptr, "esqlgate", &no, da, 9);
     if (da->sqld > da->sqln) {
         int n = da->sqld;
@@ -83,10 +73,13 @@ db_stmt_no EngineTest::OpenCursor(Client &c, const std::string &cursor, const st
         dbpp_describe(&c.ca, nullptr, "esqlgate", &no, da, 9);
     }
     for (int i = 0; i < da->sqld; ++i) {
-        sqlvar &v = da->sqlvar[i];
+        sqlvar& v = da->sqlvar[i];
         int t = v.sqltype & DT_TYPES, nul = v.sqltype & DT_NULLS_ALLOWED;
         v.sqlname.length = v.sqltype;
-        if (t == DT_DATE || t == DT_TIME || t == DT_TIMESTAMP) { v.sqltype = (int16_t)(DT_TIMESTAMP_STRUCT | nul); v.sqllen = 14; }
+        if (t == DT_DATE || t == DT_TIME || t == DT_TIMESTAMP) {
+            v.sqltype = (int16_t)(DT_TIMESTAMP_STRUCT | nul);
+            v.sqllen = 14;
+        }
         if (t == DT_FIXCHAR) v.sqltype = (int16_t)(DT_STRING | nul);
         if (t == DT_LONGVARCHAR || t == DT_LONGBINARY) v.sqllen = 0;
     }
@@ -99,29 +92,28 @@ db_stmt_no EngineTest::OpenCursor(Client &c, const std::string &cursor, const st
     return no;
 }
 
-std::string EngineTest::Str(const sqlvar &v)
-{
+std::string EngineTest::Str(const sqlvar& v) {
     if (v.sqlind && *v.sqlind < 0) return "NULL";
-    const char *p = static_cast<const char *>(v.sqldata);
+    const char* p = static_cast<const char*>(v.sqldata);
     switch (v.sqltype & DT_TYPES) {
     case DT_STRING: return p;
-    case DT_VARCHAR: case DT_BINARY: {
+    case DT_VARCHAR:
+    case DT_BINARY: {
         uint16_t n;
         std::memcpy(&n, p, 2);
         return std::string(p + 2, n);
     }
-    case DT_INT: return std::to_string(*static_cast<const int32_t *>(v.sqldata));
+    case DT_INT: return std::to_string(*static_cast<const int32_t*>(v.sqldata));
     default: return "?";
     }
 }
 
-int32_t EngineTest::Int(const sqlvar &v) { return *static_cast<const int32_t *>(v.sqldata); }
+int32_t EngineTest::Int(const sqlvar& v) { return *static_cast<const int32_t*>(v.sqldata); }
 
-std::vector<std::string> EngineTest::Column(Client &c, const std::string &sql)
-{
+std::vector<std::string> EngineTest::Column(Client& c, const std::string& sql) {
     static int counter = 0;
     std::string cursor = "col" + std::to_string(++counter);
-    sqlda *da = nullptr;
+    sqlda* da = nullptr;
     db_stmt_no no = OpenCursor(c, cursor, sql, &da, CUR_NOSCROLL);
     std::vector<std::string> rows;
     for (;;) {

@@ -7,8 +7,7 @@
 
 namespace {
 
-sqldatetime Stamp(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0)
-{
+sqldatetime Stamp(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
     sqldatetime t{};
     t.year = (int16_t)y;
     t.month = (uint8_t)(mo - 1);
@@ -20,29 +19,52 @@ sqldatetime Stamp(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int us
     return t;
 }
 
-std::string StampText(const sqldatetime &t)
-{
+std::string StampText(const sqldatetime& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%06d", t.year, t.month + 1, t.day, t.hour,
-                  t.minute, t.second, t.microsecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%06d", t.year, t.month + 1, t.day, t.hour, t.minute,
+                  t.second, t.microsecond);
     return buf;
 }
 
 // The bytes a variable holds, read by its type, as comparable text.
-std::string Show(const sqlvar &v)
-{
+std::string Show(const sqlvar& v) {
     if (v.sqlind && *v.sqlind < 0) return "NULL";
-    const char *p = static_cast<const char *>(v.sqldata);
+    const char* p = static_cast<const char*>(v.sqldata);
     switch (v.sqltype & DT_TYPES) {
-    case DT_INT: { int32_t x; std::memcpy(&x, p, 4); return std::to_string(x); }
-    case DT_SMALLINT: { int16_t x; std::memcpy(&x, p, 2); return std::to_string(x); }
+    case DT_INT: {
+        int32_t x;
+        std::memcpy(&x, p, 4);
+        return std::to_string(x);
+    }
+    case DT_SMALLINT: {
+        int16_t x;
+        std::memcpy(&x, p, 2);
+        return std::to_string(x);
+    }
     case DT_TINYINT: return std::to_string((int)(int8_t)p[0]);
-    case DT_BIGINT: { int64_t x; std::memcpy(&x, p, 8); return std::to_string(x); }
-    case DT_DOUBLE: { double x; std::memcpy(&x, p, 8); return std::to_string(x); }
+    case DT_BIGINT: {
+        int64_t x;
+        std::memcpy(&x, p, 8);
+        return std::to_string(x);
+    }
+    case DT_DOUBLE: {
+        double x;
+        std::memcpy(&x, p, 8);
+        return std::to_string(x);
+    }
     case DT_BIT: return std::to_string((int)p[0]);
     case DT_STRING: return p;
-    case DT_VARCHAR: case DT_BINARY: { uint16_t n; std::memcpy(&n, p, 2); return std::string(p + 2, n); }
-    case DT_TIMESTAMP_STRUCT: { sqldatetime t; std::memcpy(&t, p, 14); return StampText(t); }
+    case DT_VARCHAR:
+    case DT_BINARY: {
+        uint16_t n;
+        std::memcpy(&n, p, 2);
+        return std::string(p + 2, n);
+    }
+    case DT_TIMESTAMP_STRUCT: {
+        sqldatetime t;
+        std::memcpy(&t, p, 14);
+        return StampText(t);
+    }
     case DT_DECIMAL: {
         std::string hex;
         for (int i = 0; i < DECIMAL_BYTES(DECIMAL_PRECISION(v.sqllen)); ++i) {
@@ -57,44 +79,83 @@ std::string Show(const sqlvar &v)
 }
 
 struct Case {
-    const char *decl;
+    const char* decl;
     int type;
     int len;
-    std::function<void(void *)> set;
-    const char *expect; // as Show gives it after the round trip
+    std::function<void(void*)> set;
+    const char* expect; // as Show gives it after the round trip
 };
 
 } // namespace
 
-TEST_F(EngineTest, EveryTypeRoundTripsWithNulls)
-{
+TEST_F(EngineTest, EveryTypeRoundTripsWithNulls) {
     Client c;
     Connect(c);
     const Case cases[] = {
-        {"INTEGER", DT_INT, 4, [](void *p) { int32_t x = -123456; std::memcpy(p, &x, 4); }, "-123456"},
-        {"SMALLINT", DT_SMALLINT, 2, [](void *p) { int16_t x = -1234; std::memcpy(p, &x, 2); }, "-1234"},
-        {"TINYINT", DT_TINYINT, 1, [](void *p) { *(int8_t *)p = 100; }, "100"},
-        {"BIGINT", DT_BIGINT, 8, [](void *p) { int64_t x = 1234567890123LL; std::memcpy(p, &x, 8); }, "1234567890123"},
-        {"DOUBLE", DT_DOUBLE, 8, [](void *p) { double x = 3.25; std::memcpy(p, &x, 8); }, "3.250000"},
-        {"NUMERIC(7,2)", DT_DECIMAL, 7 | 2 << 8,
-         [](void *p) { std::memcpy(p, "\x12\x34\x56\x7d", 4); }, "1234567d"}, // -12345.67
-        {"NUMERIC(6,2)", DT_DECIMAL, 6 | 2 << 8,
-         [](void *p) { std::memcpy(p, "\x00\x00\x05\x0c", 4); }, "0000050c"}, // 0.50
-        {"CHAR(10)", DT_STRING, 31, [](void *p) { std::strcpy((char *)p, "Абвгдеёжзи"); }, "Абвгдеёжзи"},
+        {"INTEGER", DT_INT, 4,
+         [](void* p) {
+             int32_t x = -123456;
+             std::memcpy(p, &x, 4);
+         },
+         "-123456"},
+        {"SMALLINT", DT_SMALLINT, 2,
+         [](void* p) {
+             int16_t x = -1234;
+             std::memcpy(p, &x, 2);
+         },
+         "-1234"},
+        {"TINYINT", DT_TINYINT, 1, [](void* p) { *(int8_t*)p = 100; }, "100"},
+        {"BIGINT", DT_BIGINT, 8,
+         [](void* p) {
+             int64_t x = 1234567890123LL;
+             std::memcpy(p, &x, 8);
+         },
+         "1234567890123"},
+        {"DOUBLE", DT_DOUBLE, 8,
+         [](void* p) {
+             double x = 3.25;
+             std::memcpy(p, &x, 8);
+         },
+         "3.250000"},
+        {"NUMERIC(7,2)", DT_DECIMAL, 7 | 2 << 8, [](void* p) { std::memcpy(p, "\x12\x34\x56\x7d", 4); },
+         "1234567d"}, // -12345.67
+        {"NUMERIC(6,2)", DT_DECIMAL, 6 | 2 << 8, [](void* p) { std::memcpy(p, "\x00\x00\x05\x0c", 4); },
+         "0000050c"}, // 0.50
+        {"CHAR(10)", DT_STRING, 31, [](void* p) { std::strcpy((char*)p, "Абвгдеёжзи"); }, "Абвгдеёжзи"},
         {"VARCHAR(13)", DT_VARCHAR, 42,
-         [](void *p) { const char s[] = "№ Привет, мир"; uint16_t n = sizeof s - 1; std::memcpy(p, &n, 2); std::memcpy((char *)p + 2, s, n); },
+         [](void* p) {
+             const char s[] = "№ Привет, мир";
+             uint16_t n = sizeof s - 1;
+             std::memcpy(p, &n, 2);
+             std::memcpy((char*)p + 2, s, n);
+         },
          "№ Привет, мир"},
         {"BINARY(3)", DT_BINARY, 6,
-         [](void *p) { uint16_t n = 3; std::memcpy(p, &n, 2); std::memcpy((char *)p + 2, "\x00\x01\xff", 3); },
+         [](void* p) {
+             uint16_t n = 3;
+             std::memcpy(p, &n, 2);
+             std::memcpy((char*)p + 2, "\x00\x01\xff", 3);
+         },
          ""}, // compared below: it holds zero bytes
-        {"DATE", DT_TIMESTAMP_STRUCT, 14, [](void *p) { auto t = Stamp(2005, 3, 5); std::memcpy(p, &t, 14); },
+        {"DATE", DT_TIMESTAMP_STRUCT, 14,
+         [](void* p) {
+             auto t = Stamp(2005, 3, 5);
+             std::memcpy(p, &t, 14);
+         },
          "2005-03-05 00:00:00.000000"},
         {"TIME", DT_TIMESTAMP_STRUCT, 14,
-         [](void *p) { auto t = Stamp(1899, 12, 30, 13, 45, 10); std::memcpy(p, &t, 14); }, "1899-12-30 13:45:10.000000"},
+         [](void* p) {
+             auto t = Stamp(1899, 12, 30, 13, 45, 10);
+             std::memcpy(p, &t, 14);
+         },
+         "1899-12-30 13:45:10.000000"},
         {"TIMESTAMP", DT_TIMESTAMP_STRUCT, 14,
-         [](void *p) { auto t = Stamp(2024, 2, 29, 23, 59, 58, 120000); std::memcpy(p, &t, 14); },
+         [](void* p) {
+             auto t = Stamp(2024, 2, 29, 23, 59, 58, 120000);
+             std::memcpy(p, &t, 14);
+         },
          "2024-02-29 23:59:58.120000"},
-        {"BIT", DT_BIT, 1, [](void *p) { *(char *)p = 1; }, "1"},
+        {"BIT", DT_BIT, 1, [](void* p) { *(char*)p = 1; }, "1"},
     };
     const int n = sizeof cases / sizeof cases[0];
     std::string create = "CREATE TABLE t (k INTEGER PRIMARY KEY";
@@ -127,7 +188,7 @@ TEST_F(EngineTest, EveryTypeRoundTripsWithNulls)
         dbpp_execute_into(&c.ca, nullptr, "esqlgate", &ins, p.da, nullptr);
         ASSERT_OK(c);
     }
-    sqlda *da = nullptr;
+    sqlda* da = nullptr;
     OpenCursor(c, "c1", "SELECT * FROM t ORDER BY k", &da);
     ASSERT_EQ(da->sqld, n + 1);
     for (int row = 1; row <= 2; ++row) {
@@ -144,8 +205,7 @@ TEST_F(EngineTest, EveryTypeRoundTripsWithNulls)
               std::vector<std::string>{"2005-03-05|13:45:10|2024-02-29 23:59:58.120000"});
 }
 
-TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters)
-{
+TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE d (id INTEGER PRIMARY KEY, dDate DATE, tStamp TIMESTAMP)");
@@ -153,10 +213,10 @@ TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters)
     Exec(c, "INSERT INTO d (dDate, tStamp) VALUES ('2005-03-05', '2005-03-05')");
     Exec(c, "INSERT INTO d (dDate, tStamp) VALUES ('2005-03-06', '2005-03-05 00:00:01')");
     struct Probe {
-        const char *where;
+        const char* where;
         int paramType;
         sqldatetime value;
-        const char *rows;
+        const char* rows;
     } probes[] = {
         {"dDate = ?", DT_TIMESTAMP_STRUCT, Stamp(2005, 3, 5), "2"},
         {"dDate >= ?", DT_TIMESTAMP_STRUCT, Stamp(2005, 3, 5), "2,3"},
@@ -166,7 +226,7 @@ TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters)
         {"tStamp >= ?", DT_DATE, Stamp(2005, 3, 5), "2,3"},
         {"dDate = ?", DT_TIMESTAMP, Stamp(2005, 3, 5), "2"},
     };
-    for (auto &pr : probes) {
+    for (auto& pr : probes) {
         Descriptor p(1);
         p.da->sqld = 1;
         p[0].sqltype = (int16_t)(pr.paramType | 1);
@@ -174,9 +234,9 @@ TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters)
         fill_sqlda(p.da);
         *p[0].sqlind = 0;
         if (pr.paramType == DT_TIMESTAMP_STRUCT) std::memcpy(p[0].sqldata, &pr.value, 14);
-        else if (pr.paramType == DT_DATE) std::strcpy((char *)p[0].sqldata, "2005-03-05");
-        else std::strcpy((char *)p[0].sqldata, "2005-03-05 00:00:00.000");
-        sqlda *da = nullptr;
+        else if (pr.paramType == DT_DATE) std::strcpy((char*)p[0].sqldata, "2005-03-05");
+        else std::strcpy((char*)p[0].sqldata, "2005-03-05 00:00:00.000");
+        sqlda* da = nullptr;
         std::string sql = std::string("SELECT id FROM d WHERE ") + pr.where + " ORDER BY id";
         db_stmt_no no = OpenCursor(c, "dc", sql, &da, CUR_NOSCROLL, p.da);
         std::string rows;
@@ -194,13 +254,12 @@ TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters)
     EXPECT_EQ(Column(c, "SELECT id FROM d WHERE dDate = date('2005-03-05')"), std::vector<std::string>{"2"});
 }
 
-TEST_F(EngineTest, CyrillicTextFillsItsDeclaredLengthExactly)
-{
+TEST_F(EngineTest, CyrillicTextFillsItsDeclaredLengthExactly) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (s CHAR(10), v VARCHAR(5))");
     Exec(c, "INSERT INTO t VALUES ('ЁжиковЯЩЮЪ', 'Эхо№—')");
-    sqlda *da = nullptr;
+    sqlda* da = nullptr;
     OpenCursor(c, "c1", "SELECT s, v FROM t", &da);
     dbpp_fetch(&c.ca, "c1", CUR_RELATIVE, 1, da, 0, 0);
     ASSERT_OK(c);
@@ -212,15 +271,14 @@ TEST_F(EngineTest, CyrillicTextFillsItsDeclaredLengthExactly)
     EXPECT_EQ(c.Error(), "-638: Значение слишком длинное для столбца s");
 }
 
-TEST_F(EngineTest, LongValuesAreReadInPieces)
-{
+TEST_F(EngineTest, LongValuesAreReadInPieces) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, b LONG BINARY, s LONG VARCHAR)");
     Exec(c, "INSERT INTO t (b, s) VALUES (randomblob(7000), 'Длинный текст')");
     Exec(c, "INSERT INTO t (b, s) VALUES (NULL, NULL)");
     Exec(c, "INSERT INTO t (b, s) VALUES (x'', '')");
-    sqlda *da = nullptr;
+    sqlda* da = nullptr;
     OpenCursor(c, "c1", "SELECT id, b, s FROM t ORDER BY id", &da);
     EXPECT_EQ(da->sqlvar[1].sqlname.length, DT_LONGBINARY | 1);
     EXPECT_EQ(da->sqlvar[1].sqldata, nullptr);
@@ -251,15 +309,19 @@ TEST_F(EngineTest, LongValuesAreReadInPieces)
     }
     EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, int>>{{0, 3002}, {3002, 3002}, {6004, 996}}));
     EXPECT_EQ(all.size(), 7000u);
-    EXPECT_EQ(Column(c, "SELECT count(*) FROM t WHERE b = x'" + [&] {
-        std::string hex;
-        for (unsigned char ch : all) {
-            char h[3];
-            std::snprintf(h, sizeof h, "%02X", ch);
-            hex += h;
-        }
-        return hex;
-    }() + "'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Column(
+                  c, "SELECT count(*) FROM t WHERE b = x'" +
+                         [&] {
+                             std::string hex;
+                             for (unsigned char ch : all) {
+                                 char h[3];
+                                 std::snprintf(h, sizeof h, "%02X", ch);
+                                 hex += h;
+                             }
+                             return hex;
+                         }() +
+                         "'"),
+              std::vector<std::string>{"1"});
     dbpp_get_data(&c.ca, "c1", 3, 0, piece.da, 0);
     EXPECT_EQ(std::string(buf.data() + 2, 25), "Длинный текст");
     EXPECT_EQ(ind, 0);
@@ -284,8 +346,7 @@ TEST_F(EngineTest, LongValuesAreReadInPieces)
     free_filled_sqlda(da);
 }
 
-TEST_F(EngineTest, ServerVariablesHoldValuesAssembledInPieces)
-{
+TEST_F(EngineTest, ServerVariablesHoldValuesAssembledInPieces) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, b LONG BINARY, s LONG VARCHAR)");
@@ -294,7 +355,7 @@ TEST_F(EngineTest, ServerVariablesHoldValuesAssembledInPieces)
     Exec(c, "SET vData = ''");
     Exec(c, "SET vText = 'Начало'");
     // Pieces arrive as parameters of a prepared SET, as the gateway sends them.
-    for (const char *piece : {"\x01\x00\x02", "\xff"}) {
+    for (const char* piece : {"\x01\x00\x02", "\xff"}) {
         size_t n = piece[0] == '\xff' ? 1 : 3;
         Exec(c, "CREATE VARIABLE sUniBuf LONG BINARY");
         db_stmt_no no = 0;

@@ -12,18 +12,17 @@ namespace {
 class DialectTest : public EngineTest {
 protected:
     // The first row of a query, each value as text (doubles with %g, NULL as "NULL").
-    std::vector<std::string> Row(Client &c, const std::string &sql)
-    {
-        sqlda *da = nullptr;
+    std::vector<std::string> Row(Client& c, const std::string& sql) {
+        sqlda* da = nullptr;
         db_stmt_no no = OpenCursor(c, "row", sql, &da, CUR_NOSCROLL);
         std::vector<std::string> out;
         dbpp_fetch(&c.ca, "row", CUR_RELATIVE, 1, da, 0, 0);
         EXPECT_EQ(c.ca.sqlcode, 0) << sql << " -> " << c.Error();
         for (int i = 0; c.ca.sqlcode == 0 && i < da->sqld; ++i) {
-            const sqlvar &v = da->sqlvar[i];
+            const sqlvar& v = da->sqlvar[i];
             if ((v.sqltype & DT_TYPES) == DT_DOUBLE && !(v.sqlind && *v.sqlind < 0)) {
                 char buf[40];
-                std::snprintf(buf, sizeof buf, "%g", *static_cast<const double *>(v.sqldata));
+                std::snprintf(buf, sizeof buf, "%g", *static_cast<const double*>(v.sqldata));
                 out.push_back(buf);
             } else {
                 out.push_back(Str(v));
@@ -38,8 +37,7 @@ protected:
 
 } // namespace
 
-TEST_F(DialectTest, StatisticsWithIsNullAndQuotedAliases)
-{
+TEST_F(DialectTest, StatisticsWithIsNullAndQuotedAliases) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE tblDetails (IdRec INTEGER PRIMARY KEY, IdCar INTEGER, sDetailName VARCHAR(100), "
@@ -49,7 +47,7 @@ TEST_F(DialectTest, StatisticsWithIsNullAndQuotedAliases)
     Exec(c, "INSERT INTO tblDetails VALUES (3, 2, 'ISNULL(', 3, NULL, 1)");
     Exec(c, "COMMIT");
     EXPECT_EQ(Row(c, "SELECT SUM( ISNULL( iDetailCount, 1 ) ) FROM tblDetails"), std::vector<std::string>{"6"});
-    const char *parts = "SELECT SUM( ISNULL( fDetailRubleCostOne, 0 ) * ISNULL( iDetailCount, 1 ) ) AS '1', "
+    const char* parts = "SELECT SUM( ISNULL( fDetailRubleCostOne, 0 ) * ISNULL( iDetailCount, 1 ) ) AS '1', "
                         "SUM( ISNULL( fDetailDollarCostOne, 0 ) * ISNULL( iDetailCount, 1 ) ) AS '2'  FROM tblDetails";
     EXPECT_EQ(Row(c, parts), (std::vector<std::string>{"250", "9"}));
     // The quoted aliases name the columns.
@@ -68,8 +66,7 @@ TEST_F(DialectTest, StatisticsWithIsNullAndQuotedAliases)
     EXPECT_EQ(Column(c, "SELECT IdRec FROM tblDetails WHERE sDetailName = 'ISNULL('"), std::vector<std::string>{"3"});
 }
 
-TEST_F(DialectTest, CatalogueTablesOptionsAndTransactions)
-{
+TEST_F(DialectTest, CatalogueTablesOptionsAndTransactions) {
     Client c;
     Connect(c);
     EXPECT_EQ(Column(c, "SELECT 7 FROM DUMMY"), std::vector<std::string>{"7"});
@@ -95,8 +92,7 @@ TEST_F(DialectTest, CatalogueTablesOptionsAndTransactions)
     EXPECT_TRUE(Column(c, "SELECT sCarFirm FROM tblSprCarFirms").empty());
 }
 
-TEST_F(DialectTest, VariablesLiveOnTheirConnection)
-{
+TEST_F(DialectTest, VariablesLiveOnTheirConnection) {
     Client c;
     Connect(c);
     Exec(c, "CREATE VARIABLE sText LONG VARCHAR");
@@ -110,12 +106,11 @@ TEST_F(DialectTest, VariablesLiveOnTheirConnection)
     EXPECT_EQ(c.Error(), "-260: Переменная не найдена: sText");
 }
 
-TEST_F(DialectTest, LikeIgnoresCaseOfCyrillicText)
-{
+TEST_F(DialectTest, LikeIgnoresCaseOfCyrillicText) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE tblWorks (IdRec INTEGER PRIMARY KEY, sWorkName VARCHAR(100))");
-    for (const char *name : {"Замена масла", "ЗАМЕНА ФИЛЬТРА", "Ёлочка", "ремонт", "Oil change"})
+    for (const char* name : {"Замена масла", "ЗАМЕНА ФИЛЬТРА", "Ёлочка", "ремонт", "Oil change"})
         Exec(c, std::string("INSERT INTO tblWorks (sWorkName) VALUES ('") + name + "')");
     Exec(c, "COMMIT");
     EXPECT_EQ(Column(c, "SELECT IdRec FROM tblWorks WHERE sWorkName LIKE '%замена%' ORDER BY IdRec"),
@@ -126,12 +121,12 @@ TEST_F(DialectTest, LikeIgnoresCaseOfCyrillicText)
               (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
-TEST_F(DialectTest, ValidateReportsCleanAndDamagedDatabases)
-{
+TEST_F(DialectTest, ValidateReportsCleanAndDamagedDatabases) {
     {
         Client c;
         Connect(c);
-        EXPECT_EQ(Column(c, "call sa_validate( NULL, NULL, 'full' )"), std::vector<std::string>{"Ошибок не обнаружено"});
+        EXPECT_EQ(Column(c, "call sa_validate( NULL, NULL, 'full' )"),
+                  std::vector<std::string>{"Ошибок не обнаружено"});
         Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(40))");
         Exec(c, "CREATE INDEX ix_t ON t (s)");
         Exec(c, "INSERT INTO t (s) VALUES ('MARKER-AAAAAAAA')");
@@ -158,8 +153,7 @@ TEST_F(DialectTest, ValidateReportsCleanAndDamagedDatabases)
     EXPECT_NE(report[0].find("ix_t"), std::string::npos) << report[0];
 }
 
-TEST_F(DialectTest, OrderByColumnNumberOnAScrollCursor)
-{
+TEST_F(DialectTest, OrderByColumnNumberOnAScrollCursor) {
     // The cursor reads a hidden row id in front of the columns; a column number in ORDER BY
     // must still name the caller's column.
     Client c;
@@ -169,7 +163,7 @@ TEST_F(DialectTest, OrderByColumnNumberOnAScrollCursor)
     Exec(c, "INSERT INTO t (n) VALUES (3)");
     Exec(c, "INSERT INTO t (n) VALUES (1)");
     Exec(c, "COMMIT");
-    sqlda *da = nullptr;
+    sqlda* da = nullptr;
     db_stmt_no no = OpenCursor(c, "pos", "SELECT n FROM t ORDER BY 1 DESC", &da);
     std::vector<std::string> rows;
     for (int i = 0; i < 3; ++i) {

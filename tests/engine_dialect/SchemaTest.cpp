@@ -17,19 +17,17 @@ const std::string kSchema = std::string(GARAGIO_SOURCE_DIR) + "/app/garagio.sql"
 
 class SchemaTest : public EngineTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         EngineTest::SetUp();
         std::filesystem::remove(file_);
         ASSERT_EQ(RunInit({file_, "--schema", kSchema}), 0);
     }
-    static int RunInit(std::vector<std::string> args)
-    {
+    static int RunInit(std::vector<std::string> args) {
         pid_t pid = fork();
         if (pid == 0) {
             std::string tool = std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-dbinit";
-            std::vector<char *> argv{tool.data()};
-            for (auto &a : args) argv.push_back(a.data());
+            std::vector<char*> argv{tool.data()};
+            for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(tool.c_str(), argv.data());
             _exit(127);
@@ -39,8 +37,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // The query plan's lines, joined by "; ", for a statement after the dialect pass.
-    std::string Plan(const std::string &sql)
-    {
+    std::string Plan(const std::string& sql) {
         dblib::TDbSqlite db;
         db.Open(file_);
         dblib::TDbStatement st(db, "EXPLAIN QUERY PLAN " + sql);
@@ -48,8 +45,7 @@ protected:
         while (st.Stmt()->Step()) plan += (plan.empty() ? "" : "; ") + std::string(st.Stmt()->Column(3).s);
         return plan;
     }
-    std::vector<std::string> Names(Client &c, const std::string &table)
-    {
+    std::vector<std::string> Names(Client& c, const std::string& table) {
         db_stmt_no no = 0;
         std::string sql = "SELECT * FROM " + table;
         dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no, sql.c_str(), nullptr, nullptr, 3, 0);
@@ -64,25 +60,24 @@ protected:
 
 } // namespace
 
-TEST_F(SchemaTest, TablesHaveTheirColumnsInTableOrder)
-{
+TEST_F(SchemaTest, TablesHaveTheirColumnsInTableOrder) {
     Client c;
     Connect(c);
     const std::vector<std::pair<std::string, std::vector<std::string>>> tables = {
         {"tblDates", {"idRec", "dDate"}},
         {"tblCars", {"idRec", "IdDate", "sCarNum", "sCarFirm", "sCarOwner", "iCarRun", "sCarNote"}},
         {"tblWorks", {"IdRec", "IdCar", "sWorkName", "fWorkRubleCost", "fWorkDollarCost"}},
-        {"tblDetails", {"IdRec", "IdCar", "sDetailName", "iDetailCount", "fDetailRubleCostOne", "fDetailDollarCostOne"}},
+        {"tblDetails",
+         {"IdRec", "IdCar", "sDetailName", "iDetailCount", "fDetailRubleCostOne", "fDetailDollarCostOne"}},
         {"tblSprWorks", {"IdRec", "sWorkName", "fWorkRubleCost", "fWorkDollarCost"}},
         {"tblSprDetails", {"IdRec", "sDetailName", "fDetailRubleCostOne", "fDetailDollarCostOne"}},
         {"tblSprCarFirms", {"IdRec", "sCarFirm"}},
     };
-    for (auto &[table, columns] : tables) EXPECT_EQ(Names(c, table), columns) << table;
+    for (auto& [table, columns] : tables) EXPECT_EQ(Names(c, table), columns) << table;
     EXPECT_EQ(Column(c, "call sa_validate( NULL, NULL, 'full' )"), std::vector<std::string>{"Ошибок не обнаружено"});
 }
 
-TEST_F(SchemaTest, ImportInsertsAndGeneratedKeys)
-{
+TEST_F(SchemaTest, ImportInsertsAndGeneratedKeys) {
     Client c;
     Connect(c);
     // The import's positional forms, with its own keys.
@@ -102,11 +97,10 @@ TEST_F(SchemaTest, ImportInsertsAndGeneratedKeys)
               std::vector<std::string>{"realreal"});
 }
 
-TEST_F(SchemaTest, LongValuesAreRefusedNotCut)
-{
+TEST_F(SchemaTest, LongValuesAreRefusedNotCut) {
     Client c;
     Connect(c);
-    auto repeat = [](const std::string &s, int n) {
+    auto repeat = [](const std::string& s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += s;
         return out;
@@ -120,11 +114,12 @@ TEST_F(SchemaTest, LongValuesAreRefusedNotCut)
          "-638: Значение слишком длинное для столбца sWorkName"},
         {"INSERT INTO tblCars ( sCarNum ) VALUES ( '" + repeat("Н", 21) + "' )",
          "-638: Значение слишком длинное для столбца sCarNum"},
-        {"UPDATE tblCars SET sCarOwner = '" + repeat("a", 101) + "'", "-638: Значение слишком длинное для столбца sCarOwner"},
+        {"UPDATE tblCars SET sCarOwner = '" + repeat("a", 101) + "'",
+         "-638: Значение слишком длинное для столбца sCarOwner"},
         {"INSERT INTO tblSprCarFirms ( sCarFirm ) VALUES ( '" + repeat("b", 101) + "' )",
          "-638: Значение слишком длинное для столбца sCarFirm"},
     };
-    for (auto &k : cases) {
+    for (auto& k : cases) {
         dbpp_execute_imm(&c.ca, k.sql.c_str(), 1);
         EXPECT_EQ(c.Error(), k.error);
     }
@@ -132,8 +127,7 @@ TEST_F(SchemaTest, LongValuesAreRefusedNotCut)
     EXPECT_EQ(Column(c, "SELECT length(sWorkName) FROM tblWorks"), std::vector<std::string>{"100"});
 }
 
-TEST_F(SchemaTest, ReadsAndSeeksOfTheWindowsUseIndexes)
-{
+TEST_F(SchemaTest, ReadsAndSeeksOfTheWindowsUseIndexes) {
     struct Case {
         const char *what, *sql, *plan;
     } cases[] = {
@@ -143,12 +137,14 @@ TEST_F(SchemaTest, ReadsAndSeeksOfTheWindowsUseIndexes)
          "SEARCH tblWorks USING INDEX ixWorksCar (IdCar=?)"},
         {"parts of a car", "SELECT * FROM tblDetails WHERE  ( IdCar= ? )  ORDER BY IDREC",
          "SEARCH tblDetails USING INDEX ixDetailsCar (IdCar=?)"},
-        {"days by date", "SELECT * FROM tblDates ORDER BY DDATE, IDREC", "SCAN tblDates USING COVERING INDEX ixDatesDate"},
+        {"days by date", "SELECT * FROM tblDates ORDER BY DDATE, IDREC",
+         "SCAN tblDates USING COVERING INDEX ixDatesDate"},
         {"days by date, backwards", "SELECT * FROM tblDates ORDER BY DDATE DESC, IDREC DESC",
          "SCAN tblDates USING COVERING INDEX ixDatesDate"},
         {"cars by number", "SELECT * FROM tblCars ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
          "SCAN tblCars USING INDEX ixCarsNum"},
-        {"cars of a day by number", "SELECT * FROM tblCars WHERE  ( IdDate= ? )  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
+        {"cars of a day by number",
+         "SELECT * FROM tblCars WHERE  ( IdDate= ? )  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
          "SEARCH tblCars USING INDEX ixCarsDateNum (IdDate=?)"},
         {"reopening in the middle of the number order",
          "SELECT * FROM tblCars WHERE  ( (isnull( sCarNum, ' ' ) >? ) or ((isnull( sCarNum, ' ' ) =? ) and "
@@ -159,7 +155,8 @@ TEST_F(SchemaTest, ReadsAndSeeksOfTheWindowsUseIndexes)
          "(idRec<=? )) )  ORDER BY ISNULL( SCARNUM, ' ' ) DESC, IDREC DESC",
          "SEARCH tblCars USING INDEX ixCarsNum (<expr><?)"},
         {"reopening within a day's cars by number",
-         "SELECT * FROM tblCars WHERE  ( IdDate= ? )  and ( (isnull( sCarNum, ' ' ) >? ) or ((isnull( sCarNum, ' ' ) =? ) "
+         "SELECT * FROM tblCars WHERE  ( IdDate= ? )  and ( (isnull( sCarNum, ' ' ) >? ) or ((isnull( sCarNum, ' ' ) "
+         "=? ) "
          "and (idRec>=? )) )  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
          "SEARCH tblCars USING INDEX ixCarsDateNum (IdDate=? AND <expr>>?)"},
         {"reopening the works book by name",
@@ -175,11 +172,10 @@ TEST_F(SchemaTest, ReadsAndSeeksOfTheWindowsUseIndexes)
         {"a book name look-up", "SELECT COUNT( * ) FROM tblSprCarFirms WHERE sCarFirm = ?",
          "SEARCH tblSprCarFirms USING COVERING INDEX ixSprCarFirmsName (sCarFirm=?)"},
     };
-    for (auto &k : cases) EXPECT_EQ(Plan(k.sql), k.plan) << k.what;
+    for (auto& k : cases) EXPECT_EQ(Plan(k.sql), k.plan) << k.what;
 }
 
-TEST_F(SchemaTest, InitRefusesAnExistingFileAndLeavesNoHalfMadeOne)
-{
+TEST_F(SchemaTest, InitRefusesAnExistingFileAndLeavesNoHalfMadeOne) {
     EXPECT_EQ(RunInit({file_, "--schema", kSchema}), 1);
     Client c;
     Connect(c);
@@ -194,8 +190,7 @@ TEST_F(SchemaTest, InitRefusesAnExistingFileAndLeavesNoHalfMadeOne)
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
-TEST_F(SchemaTest, InstallStepCreatesTheDatabaseOnceAndNeverTouchesItAgain)
-{
+TEST_F(SchemaTest, InstallStepCreatesTheDatabaseOnceAndNeverTouchesItAgain) {
     // An installation folder as cmake --install leaves it.
     std::string d = dir_ + "/inst";
     std::filesystem::create_directories(d + "/Sybase");

@@ -18,19 +18,17 @@ using namespace dblib;
 
 namespace {
 
-std::vector<std::string> Quoted(const std::string &text)
-{
+std::vector<std::string> Quoted(const std::string& text) {
     std::vector<std::string> out;
-    for (auto &t : TDbSqlLexer::Tokens(text))
+    for (auto& t : TDbSqlLexer::Tokens(text))
         if (t.kind == TDbToken::Literal || t.kind == TDbToken::QuotedName) out.push_back(t.text);
     return out;
 }
 
 // True when every element of a appears in b in the same order.
-bool Subsequence(const std::vector<std::string> &a, const std::vector<std::string> &b)
-{
+bool Subsequence(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     size_t j = 0;
-    for (auto &x : a) {
+    for (auto& x : a) {
         while (j < b.size() && b[j] != x) ++j;
         if (j == b.size()) return false;
         ++j;
@@ -42,18 +40,22 @@ class Generator {
 public:
     explicit Generator(unsigned seed) : rng_(seed) {}
 
-    std::string Statement()
-    {
-        static const char *heads[] = {"SELECT ", "select ", "DELETE ALL FROM t WHERE ", "INSERT INTO t VALUES (",
-                                      "UPDATE t SET a = ", "CREATE INDEX ix ON t (", "SET v = ", ""};
+    std::string Statement() {
+        static const char* heads[] = {"SELECT ",
+                                      "select ",
+                                      "DELETE ALL FROM t WHERE ",
+                                      "INSERT INTO t VALUES (",
+                                      "UPDATE t SET a = ",
+                                      "CREATE INDEX ix ON t (",
+                                      "SET v = ",
+                                      ""};
         std::string s = heads[Pick(8)];
         int n = 1 + Pick(30);
         for (int i = 0; i < n; ++i) s += Fragment();
         return s;
     }
 
-    std::string Bytes()
-    {
+    std::string Bytes() {
         std::string s;
         int n = Pick(60);
         for (int i = 0; i < n; ++i) s += (char)Pick(256);
@@ -63,12 +65,49 @@ public:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
 private:
-    std::string Fragment()
-    {
-        static const char *words[] = {"ISNULL", "isnull", "(", ")", ",", " ", "  ", "*", "user_id", "SYS", ".",
-                                      "DUMMY", "SYSUSERPERMS", "OR", "and", "AND", "or", ">", ">=", "<", "<=", "=",
-                                      "<>", "?", "?", "?3", ":s1", "sCarNum", "idRec", "' '", "0", "1.5", "--x\n",
-                                      "/* c */", "DELETE ALL FROM", "FROM", "WHERE", "\n", "ё", "NULL", "||", "AS"};
+    std::string Fragment() {
+        static const char* words[] = {"ISNULL",
+                                      "isnull",
+                                      "(",
+                                      ")",
+                                      ",",
+                                      " ",
+                                      "  ",
+                                      "*",
+                                      "user_id",
+                                      "SYS",
+                                      ".",
+                                      "DUMMY",
+                                      "SYSUSERPERMS",
+                                      "OR",
+                                      "and",
+                                      "AND",
+                                      "or",
+                                      ">",
+                                      ">=",
+                                      "<",
+                                      "<=",
+                                      "=",
+                                      "<>",
+                                      "?",
+                                      "?",
+                                      "?3",
+                                      ":s1",
+                                      "sCarNum",
+                                      "idRec",
+                                      "' '",
+                                      "0",
+                                      "1.5",
+                                      "--x\n",
+                                      "/* c */",
+                                      "DELETE ALL FROM",
+                                      "FROM",
+                                      "WHERE",
+                                      "\n",
+                                      "ё",
+                                      "NULL",
+                                      "||",
+                                      "AS"};
         switch (Pick(6)) {
         case 0: return Literal();
         case 1: return "\"" + Text('"') + "\"";
@@ -78,10 +117,25 @@ private:
     }
     std::string Literal() { return "'" + Text('\'') + "'"; }
     // Text for inside quotes: the dialect's own words, other quotes and doubled closing quotes.
-    std::string Text(char close)
-    {
-        static const char *parts[] = {"ISNULL( a, b )", "DELETE ALL FROM t", "SYS.DUMMY", "user_id( * )", "?", ":x",
-                                      "'", "\"", "]", "`", " or ", "(", ")", "Ж", "--", "/*", ";", "\\"};
+    std::string Text(char close) {
+        static const char* parts[] = {"ISNULL( a, b )",
+                                      "DELETE ALL FROM t",
+                                      "SYS.DUMMY",
+                                      "user_id( * )",
+                                      "?",
+                                      ":x",
+                                      "'",
+                                      "\"",
+                                      "]",
+                                      "`",
+                                      " or ",
+                                      "(",
+                                      ")",
+                                      "Ж",
+                                      "--",
+                                      "/*",
+                                      ";",
+                                      "\\"};
         std::string s;
         int n = Pick(5);
         for (int i = 0; i < n; ++i) {
@@ -97,8 +151,7 @@ private:
 
 } // namespace
 
-TEST(TranslateFuzz, NeverCrashesAndNeverTouchesQuotedText)
-{
+TEST(TranslateFuzz, NeverCrashesAndNeverTouchesQuotedText) {
     unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     Generator gen(seed);
@@ -108,9 +161,9 @@ TEST(TranslateFuzz, NeverCrashesAndNeverTouchesQuotedText)
             TDbSql sql = TDbDialect::Translate(text);
             if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl) {
                 ASSERT_TRUE(Subsequence(Quoted(text), Quoted(sql.text))) << ::testing::PrintToString(text) << "\n->\n"
-                                                                          << ::testing::PrintToString(sql.text);
+                                                                         << ::testing::PrintToString(sql.text);
             }
-        } catch (const TDbException &) {
+        } catch (const TDbException&) {
             // a refused statement is fine; anything else escapes and fails the test
         }
         // The lexer gives every byte back.
@@ -118,8 +171,7 @@ TEST(TranslateFuzz, NeverCrashesAndNeverTouchesQuotedText)
     }
 }
 
-TEST(TranslateFuzz, SeekBoundsReturnWhatTheConditionAsWrittenReturns)
-{
+TEST(TranslateFuzz, SeekBoundsReturnWhatTheConditionAsWrittenReturns) {
     char tmpl[] = "/tmp/engine_seek_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string file = std::string(tmpl) + "/seek.data";
@@ -133,7 +185,7 @@ TEST(TranslateFuzz, SeekBoundsReturnWhatTheConditionAsWrittenReturns)
         db.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, a VARCHAR(4), n INTEGER)");
         db.Exec("CREATE INDEX ix_a ON t (coalesce(a, ' '))");
         db.Exec("CREATE INDEX ix_n ON t (coalesce(n, 0))");
-        static const char *texts[] = {"NULL", "' '", "'А'", "'а'", "'Б'", "'b'", "'B'", "''"};
+        static const char* texts[] = {"NULL", "' '", "'А'", "'а'", "'Б'", "'b'", "'B'", "''"};
         db.Exec("BEGIN");
         for (int i = 0; i < 300; ++i)
             db.Exec("INSERT INTO t (a, n) VALUES (" + std::string(texts[gen.Pick(8)]) + ", " +
@@ -158,7 +210,7 @@ TEST(TranslateFuzz, SeekBoundsReturnWhatTheConditionAsWrittenReturns)
                          : text           ? TDbValue::OfText(str)
                                           : TDbValue::OfInt(gen.Pick(9) - 4);
             TDbValue key = TDbValue::OfInt(gen.Pick(320));
-            for (TDbStatement *st : {&a, &b}) {
+            for (TDbStatement* st : {&a, &b}) {
                 st->Stmt()->Bind(1, v);
                 st->Stmt()->Bind(2, v);
                 st->Stmt()->Bind(3, key);

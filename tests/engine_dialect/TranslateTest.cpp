@@ -45,7 +45,8 @@ const RewriteCase kRewrites[] = {
     // Seek conditions get the index bound of their leading expression.
     {"SELECT * FROM tblCars WHERE  ( IdDate= ? )  and ( (isnull( sCarNum, ' ' ) >? ) or ((isnull( sCarNum, ' ' ) =? ) "
      "and (idRec>=? )) )  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
-     "SELECT * FROM tblCars WHERE  ( IdDate= ?1 )  and (( (coalesce( sCarNum, ' ' ) >?2 ) or ((coalesce( sCarNum, ' ' ) "
+     "SELECT * FROM tblCars WHERE  ( IdDate= ?1 )  and (( (coalesce( sCarNum, ' ' ) >?2 ) or ((coalesce( sCarNum, ' ' "
+     ") "
      "=?3 ) and (idRec>=?4 )) ) and coalesce( sCarNum, ' ' ) >= min(coalesce(?2, ?3), coalesce(?3, ?2)))  ORDER BY "
      "coalesce( SCARNUM, ' ' ), IDREC"},
     {"select * from t where ((a < ?) or ((a = ?) and (b <= ?)))",
@@ -63,40 +64,38 @@ const RewriteCase kRewrites[] = {
 
 } // namespace
 
-TEST(Translate, RewritesTheDialectAndLeavesQuotedTextAlone)
-{
-    for (const auto &c : kRewrites) {
+TEST(Translate, RewritesTheDialectAndLeavesQuotedTextAlone) {
+    for (const auto& c : kRewrites) {
         TDbSql sql = TDbDialect::Translate(c.in);
         EXPECT_EQ(sql.kind, TDbSql::Plain) << c.in;
         EXPECT_EQ(sql.text, c.out) << c.in;
     }
 }
 
-TEST(Translate, IndexExpressionsOfSchemaStatements)
-{
+TEST(Translate, IndexExpressionsOfSchemaStatements) {
     TDbSql sql = TDbDialect::Translate("CREATE INDEX ix ON tblCars (IdDate, ISNULL(sCarNum, ' '))");
     EXPECT_EQ(sql.kind, TDbSql::Ddl);
     EXPECT_EQ(sql.text, "CREATE INDEX ix ON tblCars (IdDate, coalesce(sCarNum, ' '))");
 }
 
-TEST(Translate, StatementsTheEngineRunsItself)
-{
+TEST(Translate, StatementsTheEngineRunsItself) {
     struct Case {
-        const char *in;
+        const char* in;
         TDbSql::Kind kind;
         const char *name, *text;
     } cases[] = {
         {"BEGIN TRANSACTION", TDbSql::Begin, "", "BEGIN TRANSACTION"},
         {"SET OPTION ANSI_UPDATE_CONSTRAINTS = 'OFF'", TDbSql::SetOption, "ANSI_UPDATE_CONSTRAINTS", "OFF"},
         {"set temporary option PUBLIC.Date_Order = 'YMD';", TDbSql::SetOption, "Date_Order", "YMD"},
-        {"CREATE VARIABLE sUniBuf LONG BINARY", TDbSql::CreateVariable, "sUniBuf", "CREATE VARIABLE sUniBuf LONG BINARY"},
+        {"CREATE VARIABLE sUniBuf LONG BINARY", TDbSql::CreateVariable, "sUniBuf",
+         "CREATE VARIABLE sUniBuf LONG BINARY"},
         {"SET v = v || sUniBuf", TDbSql::SetVariable, "v", "v || sUniBuf"},
         {"SET sUniBuf = ?", TDbSql::SetVariable, "sUniBuf", "?1"},
         {"DROP VARIABLE v", TDbSql::DropVariable, "v", "DROP VARIABLE v"},
         {"REVOKE CONNECT FROM \"Мастер\"", TDbSql::RevokeConnect, "Мастер", "REVOKE CONNECT FROM \"Мастер\""},
         {"GRANT MEMBERSHIP IN GROUP DBA TO \"a\"\"b\"", TDbSql::GrantMembership, "DBA", "a\"b"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         TDbSql sql = TDbDialect::Translate(c.in);
         EXPECT_EQ(sql.kind, c.kind) << c.in;
         EXPECT_EQ(sql.name, c.name) << c.in;
@@ -104,8 +103,7 @@ TEST(Translate, StatementsTheEngineRunsItself)
     }
 }
 
-TEST(Translate, GrantKeepsThePasswordOutOfTheStatementText)
-{
+TEST(Translate, GrantKeepsThePasswordOutOfTheStatementText) {
     TDbSql sql = TDbDialect::Translate("GRANT CONNECT TO \"O\"\"Brien\" IDENTIFIED BY 'pa''ss'");
     EXPECT_EQ(sql.kind, TDbSql::GrantConnect);
     EXPECT_EQ(sql.name, "O\"Brien");
@@ -113,32 +111,39 @@ TEST(Translate, GrantKeepsThePasswordOutOfTheStatementText)
     EXPECT_EQ(sql.text, "GRANT CONNECT TO \"O\"\"Brien\" IDENTIFIED BY ***");
 }
 
-TEST(Translate, MalformedUserStatementsAreRefused)
-{
-    for (const char *bad : {"GRANT CONNECT TO", "GRANT CONNECT TO a IDENTIFIED 'x'", "REVOKE CONNECT FROM a, b",
+TEST(Translate, MalformedUserStatementsAreRefused) {
+    for (const char* bad : {"GRANT CONNECT TO", "GRANT CONNECT TO a IDENTIFIED 'x'", "REVOKE CONNECT FROM a, b",
                             "GRANT MEMBERSHIP IN GROUP DBA", "SET OPTION = 'x'"}) {
         try {
             TDbDialect::Translate(bad);
             ADD_FAILURE() << bad;
-        } catch (const dblib::TDbException &e) {
+        } catch (const dblib::TDbException& e) {
             EXPECT_EQ(e.Code(), SQLE_SYNTAX_ERROR) << bad;
             EXPECT_EQ(std::string(e.what()).rfind("Синтаксическая ошибка в операторе SQL: ", 0), 0u) << e.what();
         }
     }
 }
 
-TEST(Like, CyrillicAndLatinWithoutRegardToCase)
-{
+TEST(Like, CyrillicAndLatinWithoutRegardToCase) {
     struct Case {
         const char *pattern, *text;
         bool match;
     } cases[] = {
-        {"%замена%", "ЗАМЕНА масла", true}, {"ё%", "Ёлка", true},       {"%вс", "А123ВС", true},
-        {"З_мена", "Замена", true},          {"З_мена", "Заамена", false}, {"%MASLO%", "maslo 5w40", true},
-        {"100\\%", "100%", true},            {"100\\%", "1000", false},    {"", "", true},
-        {"%", "", true},                     {"_", "", false},             {"abc", "abd", false},
-        {"%a%b%c", "xaxxbxxc", true},        {"%a%b%c", "xaxxbxx", false},
+        {"%замена%", "ЗАМЕНА масла", true},
+        {"ё%", "Ёлка", true},
+        {"%вс", "А123ВС", true},
+        {"З_мена", "Замена", true},
+        {"З_мена", "Заамена", false},
+        {"%MASLO%", "maslo 5w40", true},
+        {"100\\%", "100%", true},
+        {"100\\%", "1000", false},
+        {"", "", true},
+        {"%", "", true},
+        {"_", "", false},
+        {"abc", "abd", false},
+        {"%a%b%c", "xaxxbxxc", true},
+        {"%a%b%c", "xaxxbxx", false},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(dblib::TDbLike::Match(c.pattern, c.text, '\\'), c.match) << c.pattern << " / " << c.text;
 }

@@ -10,15 +10,13 @@ namespace {
 
 class UsersTest : public EngineTest {
 protected:
-    std::string As(const std::string &user, const std::string &pwd) const
-    {
+    std::string As(const std::string& user, const std::string& pwd) const {
         return "uid=" + user + ";pwd=" + pwd + ";dbf=" + file_ + ";con=" + user;
     }
     // A quoted identifier / string with its quote doubled, as the program writes them.
-    static std::string Id(const std::string &s) { return Quote(s, '"'); }
-    static std::string Str(const std::string &s) { return Quote(s, '\''); }
-    static std::string Quote(const std::string &s, char q)
-    {
+    static std::string Id(const std::string& s) { return Quote(s, '"'); }
+    static std::string Str(const std::string& s) { return Quote(s, '\''); }
+    static std::string Quote(const std::string& s, char q) {
         std::string out(1, q);
         for (char c : s) {
             if (c == q) out += q;
@@ -27,17 +25,15 @@ protected:
         return out + q;
     }
     // The administrator's change of the one ordinary user, as the program applies it.
-    void ChangeUser(Client &c, const std::string &user, const std::string &pwd)
-    {
+    void ChangeUser(Client& c, const std::string& user, const std::string& pwd) {
         auto members = Column(c, "SELECT A.user_name FROM SYS.SYSUSERPERMS A, SYS.SYSGROUP B WHERE "
                                  "A.user_id = B.group_member AND B.group_id = user_id( * )");
-        for (auto &m : members) Exec(c, "REVOKE CONNECT FROM " + Id(m));
+        for (auto& m : members) Exec(c, "REVOKE CONNECT FROM " + Id(m));
         Exec(c, "GRANT CONNECT TO " + Id(user) + " IDENTIFIED BY " + Str(pwd));
         Exec(c, "GRANT MEMBERSHIP IN GROUP DBA TO " + Id(user));
         Exec(c, "COMMIT");
     }
-    bool CanConnect(const std::string &user, const std::string &pwd, std::string *error = nullptr)
-    {
+    bool CanConnect(const std::string& user, const std::string& pwd, std::string* error = nullptr) {
         Client c;
         bool ok = db_string_connect(&c.ca, As(user, pwd).c_str()) == 1;
         if (error) *error = c.Error();
@@ -47,8 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(UsersTest, AdministratorReplacesTheOrdinaryUser)
-{
+TEST_F(UsersTest, AdministratorReplacesTheOrdinaryUser) {
     Client dba;
     Connect(dba);
     EXPECT_EQ(Column(dba, "SELECT user_id( * ) FROM DUMMY"), std::vector<std::string>{"1"});
@@ -75,8 +70,7 @@ TEST_F(UsersTest, AdministratorReplacesTheOrdinaryUser)
               std::vector<std::string>{"Ученик"});
 }
 
-TEST_F(UsersTest, NamesAndPasswordsWithQuotesAreTakenAsTheyAre)
-{
+TEST_F(UsersTest, NamesAndPasswordsWithQuotesAreTakenAsTheyAre) {
     Client dba;
     Connect(dba);
     const std::string name = "O\"Brien\" IDENTIFIED BY 'x' --", pwd = "pa'ss\"w";
@@ -88,15 +82,14 @@ TEST_F(UsersTest, NamesAndPasswordsWithQuotesAreTakenAsTheyAre)
     EXPECT_FALSE(CanConnect("O", "x"));
 }
 
-TEST_F(UsersTest, OnlyTheDbaGroupChangesUsers)
-{
+TEST_F(UsersTest, OnlyTheDbaGroupChangesUsers) {
     Client dba;
     Connect(dba);
     Exec(dba, "GRANT CONNECT TO clerk IDENTIFIED BY 'clerk-pw'");
     Exec(dba, "COMMIT");
     Client clerk;
     ASSERT_EQ(db_string_connect(&clerk.ca, As("clerk", "clerk-pw").c_str()), 1u) << clerk.Error();
-    for (const char *sql : {"GRANT CONNECT TO other IDENTIFIED BY 'x'", "REVOKE CONNECT FROM DBA",
+    for (const char* sql : {"GRANT CONNECT TO other IDENTIFIED BY 'x'", "REVOKE CONNECT FROM DBA",
                             "GRANT MEMBERSHIP IN GROUP DBA TO clerk"}) {
         dbpp_execute_imm(&clerk.ca, sql, 1);
         EXPECT_EQ(clerk.Error(), "-121: Недостаточно прав: изменять пользователей может только DBA") << sql;
@@ -108,8 +101,7 @@ TEST_F(UsersTest, OnlyTheDbaGroupChangesUsers)
     Exec(dba, "ROLLBACK");
 }
 
-TEST_F(UsersTest, AdministratorPasswordChangesAndRollsBack)
-{
+TEST_F(UsersTest, AdministratorPasswordChangesAndRollsBack) {
     Client dba;
     Connect(dba);
     Exec(dba, "GRANT CONNECT TO DBA IDENTIFIED BY 'новый'");
@@ -121,8 +113,7 @@ TEST_F(UsersTest, AdministratorPasswordChangesAndRollsBack)
     EXPECT_TRUE(CanConnect("dba", "новый"));
 }
 
-TEST_F(UsersTest, TheFileHoldsNoPasswordInClear)
-{
+TEST_F(UsersTest, TheFileHoldsNoPasswordInClear) {
     const std::string secrets[] = {"Zebra-Secret-41", "Пароль-Мастера-7"};
     {
         Client dba;
@@ -131,15 +122,15 @@ TEST_F(UsersTest, TheFileHoldsNoPasswordInClear)
         Exec(dba, std::string("GRANT CONNECT TO DBA IDENTIFIED BY '") + secrets[0] + "'");
         Exec(dba, "COMMIT");
         // The bytes as they stand with the connection open (write-ahead log included) and after.
-        for (const char *suffix : {"", "-wal"}) {
+        for (const char* suffix : {"", "-wal"}) {
             std::ifstream in(file_ + suffix, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (auto &s : secrets) EXPECT_EQ(bytes.find(s), std::string::npos) << suffix;
+            for (auto& s : secrets) EXPECT_EQ(bytes.find(s), std::string::npos) << suffix;
         }
     }
     std::ifstream in(file_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (auto &s : secrets) EXPECT_EQ(bytes.find(s), std::string::npos);
+    for (auto& s : secrets) EXPECT_EQ(bytes.find(s), std::string::npos);
     EXPECT_NE(bytes.find("$argon2id$"), std::string::npos);
     EXPECT_TRUE(CanConnect("Мастер", secrets[1]));
 }

@@ -41,28 +41,25 @@ protected:
     }
 
     // Creates Tmp/<folder> and puts a fake client library there as libdblib7.so; its path.
-    std::string PutFake(const std::string &folder, FakeKind kind) const {
-        static const char *names[] = {"libgateway_fake_nocheck.so", "libgateway_fake_badcheck.so",
+    std::string PutFake(const std::string& folder, FakeKind kind) const {
+        static const char* names[] = {"libgateway_fake_nocheck.so", "libgateway_fake_badcheck.so",
                                       "libgateway_fake_good.so"};
         const std::string dir = Tmp / folder;
         std::filesystem::create_directories(dir);
         const std::string path = dir + "/libdblib7.so";
-        std::filesystem::copy_file(std::string(GARAGIO_TEST_BIN_DIR) + "/" +
-                                       names[static_cast<int>(kind)],
-                                   path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(std::string(GARAGIO_TEST_BIN_DIR) + "/" + names[static_cast<int>(kind)], path,
+                                   std::filesystem::copy_options::overwrite_existing);
         return path;
     }
 
-    static std::string RegistryText(const std::string &location) {
+    static std::string RegistryText(const std::string& location) {
         return "[Software\\Sybase\\Adaptive Server Anywhere\\7.0]\nLocation=" + location + "\n";
     }
-    void WriteUserRegistry(const std::string &text) const {
+    void WriteUserRegistry(const std::string& text) const {
         std::filesystem::create_directories(Tmp / "config/Garagio");
         WriteWholeFile(Tmp / "config/Garagio/registry.ini", text);
     }
-    void WriteMachineRegistry(const std::string &text) const {
-        WriteWholeFile(Tmp / "machine.ini", text);
-    }
+    void WriteMachineRegistry(const std::string& text) const { WriteWholeFile(Tmp / "machine.ini", text); }
 
     TempDir Tmp;
     GatewayLib Gate;

@@ -31,10 +31,10 @@ std::string OwnPath() {
     return text;
 }
 
-void Log(const std::string &line) {
-    const char *path = std::getenv("GARAGIO_FAKE_DBLIB_LOG");
+void Log(const std::string& line) {
+    const char* path = std::getenv("GARAGIO_FAKE_DBLIB_LOG");
     if (!path) return;
-    if (FILE *f = std::fopen(path, "a")) {
+    if (FILE* f = std::fopen(path, "a")) {
         std::fprintf(f, "%s\n", line.c_str());
         std::fclose(f);
     }
@@ -63,7 +63,7 @@ __attribute__((visibility("default"))) unsigned int db_version_check(unsigned in
     return api_version == 7 ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) unsigned int db_init(struct sqlca *ca) {
+__attribute__((visibility("default"))) unsigned int db_init(struct sqlca* ca) {
     std::memset(ca, 0, sizeof *ca);
     std::memcpy(ca->sqlcaid, "SQLCA   ", 8);
     ca->sqlcabc = SQLCA_SIZE;
@@ -71,13 +71,12 @@ __attribute__((visibility("default"))) unsigned int db_init(struct sqlca *ca) {
     return 1;
 }
 
-__attribute__((visibility("default"))) unsigned int db_fini(struct sqlca *) {
+__attribute__((visibility("default"))) unsigned int db_fini(struct sqlca*) {
     Log("db_fini");
     return 1;
 }
 
-__attribute__((visibility("default"))) unsigned int db_string_connect(struct sqlca *ca,
-                                                                      const char *text) {
+__attribute__((visibility("default"))) unsigned int db_string_connect(struct sqlca* ca, const char* text) {
     Log(std::string("db_string_connect ") + text);
     if (std::strstr(text, "pwd=bad")) {
         ca->sqlcode = SQLE_INVALID_LOGON;
@@ -87,66 +86,65 @@ __attribute__((visibility("default"))) unsigned int db_string_connect(struct sql
     return 1;
 }
 
-__attribute__((visibility("default"))) void db_register_a_callback(struct sqlca *, int index,
-                                                                   db_callback handler) {
+__attribute__((visibility("default"))) void db_register_a_callback(struct sqlca*, int index, db_callback handler) {
     Log("db_register_a_callback " + Num(index) + (handler ? " set" : " none"));
     if (index >= 0 && index < 16) handlers[index] = handler;
 }
 
-__attribute__((visibility("default"))) void dbpp_setconnect(struct sqlca *ca, const char *name) {
+__attribute__((visibility("default"))) void dbpp_setconnect(struct sqlca* ca, const char* name) {
     Log(std::string("dbpp_setconnect ") + name);
     ca->sqlcode = 0;
 }
 
-__attribute__((visibility("default"))) void dbpp_disconnect(struct sqlca *ca, const char *name) {
+__attribute__((visibility("default"))) void dbpp_disconnect(struct sqlca* ca, const char* name) {
     Log(std::string("dbpp_disconnect ") + name);
     ca->sqlcode = 0;
 }
 
-__attribute__((visibility("default"))) void dbpp_execute_imm(struct sqlca *ca, const char *sql,
-                                                             unsigned int) {
+__attribute__((visibility("default"))) void dbpp_execute_imm(struct sqlca* ca, const char* sql, unsigned int) {
     Log(std::string("dbpp_execute_imm ") + sql);
     ca->sqlcode = 0;
     if (std::strcmp(sql, "callbacks") != 0) return;
     for (int index : {DB_CALLBACK_START, DB_CALLBACK_WAIT, DB_CALLBACK_FINISH, DB_CALLBACK_CONN_DROPPED})
         if (handlers[index]) handlers[index](ca);
     if (handlers[DB_CALLBACK_MESSAGE]) {
-        char text[] = "hello!";   // not zero-terminated for the handler: length 5
-        reinterpret_cast<db_message_callback>(reinterpret_cast<void (*)()>(
-            handlers[DB_CALLBACK_MESSAGE]))(ca, MESSAGE_TYPE_ACTION, 42, 5, text);
+        char text[] = "hello!"; // not zero-terminated for the handler: length 5
+        reinterpret_cast<db_message_callback>(reinterpret_cast<void (*)()>(handlers[DB_CALLBACK_MESSAGE]))(
+            ca, MESSAGE_TYPE_ACTION, 42, 5, text);
     }
 }
 
-__attribute__((visibility("default"))) void dbpp_prepare_describe(
-    struct sqlca *ca, const char *, const char *module, db_stmt_no *stmt_no, const char *sql,
-    struct sqlda *, struct sqlda *, unsigned int kind, unsigned int flags) {
+__attribute__((visibility("default"))) void dbpp_prepare_describe(struct sqlca* ca, const char*, const char* module,
+                                                                  db_stmt_no* stmt_no, const char* sql, struct sqlda*,
+                                                                  struct sqlda*, unsigned int kind,
+                                                                  unsigned int flags) {
     static db_stmt_no last = 0;
     *stmt_no = ++last;
     Log("prepare " + Num(*stmt_no) + " " + module + " " + Num(kind) + " " + Num(flags) + " " + sql);
     ca->sqlcode = 0;
 }
 
-__attribute__((visibility("default"))) void dbpp_execute_into(struct sqlca *ca, const char *,
-                                                              const char *, db_stmt_no *stmt_no,
-                                                              struct sqlda *params, struct sqlda *) {
+__attribute__((visibility("default"))) void dbpp_execute_into(struct sqlca* ca, const char*, const char*,
+                                                              db_stmt_no* stmt_no, struct sqlda* params,
+                                                              struct sqlda*) {
     std::string line = "execute " + Num(*stmt_no);
     if (params) {
-        const sqlvar &v = params->sqlvar[0];
+        const sqlvar& v = params->sqlvar[0];
         line += " type " + Num(v.sqltype) + " len " + Num(v.sqllen) + " ";
         if ((v.sqltype & DT_TYPES) == DT_BINARY) {
             int16_t n = 0;
             std::memcpy(&n, v.sqldata, sizeof n);
-            line += Num(n) + ":" + std::string(static_cast<const char *>(v.sqldata) + 2, n);
+            line += Num(n) + ":" + std::string(static_cast<const char*>(v.sqldata) + 2, n);
         } else {
-            line += static_cast<const char *>(v.sqldata);
+            line += static_cast<const char*>(v.sqldata);
         }
     }
     Log(line);
     ca->sqlcode = 0;
 }
 
-__attribute__((visibility("default"))) void dbpp_dropstmt(struct sqlca *ca, const char *,
-                                                          const char *, db_stmt_no *stmt_no) {
+__attribute__((visibility("default"))) void dbpp_dropstmt(struct sqlca* ca, const char*, const char*,
+                                                          db_stmt_no* stmt_no) {
     Log("drop " + Num(*stmt_no));
     ca->sqlcode = 0;
 }

@@ -33,18 +33,18 @@ public:
         Find(cancel_request, "sa_cancel_request");
     }
     ~GatewayLib() { dlclose(Handle); }
-    GatewayLib(const GatewayLib &) = delete;
-    GatewayLib &operator=(const GatewayLib &) = delete;
+    GatewayLib(const GatewayLib&) = delete;
+    GatewayLib& operator=(const GatewayLib&) = delete;
 
     // The engine's text of the last error on a context.
-    std::string LastError(sa_ctx *ctx, int32_t *code = nullptr) const {
+    std::string LastError(sa_ctx* ctx, int32_t* code = nullptr) const {
         std::string text(11000, ' ');
         const int32_t c = getlasterror(ctx, text.data(), static_cast<int32_t>(text.size()));
         if (code) *code = c;
         return text.c_str();
     }
 
-    void *Handle = nullptr;
+    void* Handle = nullptr;
     SA_INIT_DLL_FN init_dll = nullptr;
     SA_GETLASTERROR_FN getlasterror = nullptr;
     SA_GETSQLCOUNT_FN getsqlcount = nullptr;
@@ -63,8 +63,7 @@ public:
     SA_CANCEL_REQUEST_FN cancel_request = nullptr;
 
 private:
-    template <typename Fn>
-    void Find(Fn &fn, const char *name) {
+    template <typename Fn> void Find(Fn& fn, const char* name) {
         fn = reinterpret_cast<Fn>(dlsym(Handle, name));
         if (!fn) throw std::runtime_error(std::string("missing export ") + name);
     }

@@ -203,7 +203,6 @@ TEST_F(TDataLinkTest, EitherSideMayGoFirst) {
     EXPECT_FALSE(closeEvents) << "a dataset being destroyed closes without events";
 }
 
-
 TEST_F(TDataLinkTest, NewRecordsTakeTheirPlaceInTheWindow) {
     TDataSource source(&Ds);
     TRecordingLink grid(3);
@@ -226,7 +225,6 @@ TEST_F(TDataLinkTest, NewRecordsTakeTheirPlaceInTheWindow) {
     Ds.Prior();
     EXPECT_EQ(Name(), "r10");
 }
-
 
 TEST_F(TDataLinkTest, ClosingWhileControlsAreDisabledStillReachesTheLinks) {
     TDataSource source(&Ds);

@@ -125,9 +125,7 @@ void TMemDataSet::InternalDelete() { Rows.erase(Rows.begin() + Cursor); }
 bool TMemDataSet::GetFieldData(const TField& field, TVariant& value) {
     const std::vector<TVariant>* values = nullptr;
     switch (State()) {
-    case dsFilter:
-        values = &Rec(*FilterBuffer()).Values;
-        break;
+    case dsFilter: values = &Rec(*FilterBuffer()).Values; break;
     case dsOldValue: {
         // The stored row of the active record: its values before the pending change.
         TRecordBuffer* active = ActiveBuffer();

@@ -11,9 +11,9 @@ class TSaDb;
 
 struct TJournalGenOptions {
     int64_t Cars = 1000;
-    int CarsPerDay = 12;    // on average
-    int WorksPerCar = 3;    // at most; at least 1
-    int PartsPerCar = 3;    // at most; may be 0
+    int CarsPerDay = 12; // on average
+    int WorksPerCar = 3; // at most; at least 1
+    int PartsPerCar = 3; // at most; may be 0
     uint64_t Seed = 1;
 };
 
