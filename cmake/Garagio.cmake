@@ -26,3 +26,15 @@ function(garagio_add_test)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
+
+# garagio_export_headers(TARGET PREFIX)
+# Makes the headers of the current folder visible to TARGET and its users as "PREFIX/Name.h", and
+# nothing else: each library gets an include folder of its own in the build tree holding one link,
+# PREFIX, to its source folder. A layer sees only the headers of the libraries it links.
+function(garagio_export_headers target prefix)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${prefix} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${prefix} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

@@ -1,10 +1,10 @@
 #include "controls/TCVEditExtension.h"
 #include "controls/TCVEditExtension_p.h"
 
-#include "controls/Helpers.h"
 #include "controls/TCVPickUpCalendar.h"
 #include "controls/TCVPickUpList.h"
 #include "controls/WindowHelpers.h"
+#include "controls/base/Helpers.h"
 
 #include "core/DateTime.h"
 

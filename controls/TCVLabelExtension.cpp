@@ -1,9 +1,9 @@
 #include "controls/TCVLabelExtension.h"
 
-#include "controls/Helpers.h"
 #include "controls/TCVEditLabelExtension.h"
 #include "controls/TCVEditProperties.h"
 #include "controls/WindowHelpers.h"
+#include "controls/base/Helpers.h"
 
 #include <QLabel>
 #include <QMouseEvent>

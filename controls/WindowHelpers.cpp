@@ -1,6 +1,6 @@
 #include "controls/WindowHelpers.h"
 
-#include "controls/Helpers.h"
+#include "controls/base/Helpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "controls/CmdLine.h"
+#include "controls/base/CmdLine.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "controls/Helpers.h"
-#include "controls/CVException.h"
+#include "controls/base/Helpers.h"
+#include "controls/base/CVException.h"
 
 #include "TempDir.h"
 

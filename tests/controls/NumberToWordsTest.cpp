@@ -1,4 +1,4 @@
-#include "controls/NumberToWords.h"
+#include "controls/base/NumberToWords.h"
 
 #include <gtest/gtest.h>
 

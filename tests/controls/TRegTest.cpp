@@ -1,4 +1,4 @@
-#include "controls/TRegEx.h"
+#include "controls/base/TRegEx.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "AddCmdLineWriter.h"
-#include "controls/CmdLine.h"
+#include "controls/base/CmdLine.h"
 
 #include "TempDir.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings store bound to its file.
 
-#include "controls/TReg.h"
+#include "controls/base/TReg.h"
 
 class TRegEx : public TReg {
 public:

@@ -1,4 +1,4 @@
-#include "controls/TReg.h"
+#include "controls/base/TReg.h"
 
 #include "core/Text.h"
 

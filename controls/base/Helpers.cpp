@@ -1,4 +1,4 @@
-#include "controls/Helpers.h"
+#include "controls/base/Helpers.h"
 
 #include <cstdio>
 #include <filesystem>

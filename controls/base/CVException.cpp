@@ -1,4 +1,4 @@
-#include "controls/CVException.h"
+#include "controls/base/CVException.h"
 
 std::string CVException::InnerMessage() const {
     if (!Inner) return {};
