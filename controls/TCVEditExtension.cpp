@@ -1,65 +1,34 @@
 #include "controls/TCVEditExtension.h"
 #include "controls/TCVEditExtension_p.h"
+#include "controls/TCVEditMirror.h"
+#include "controls/TCVEditShared.h"
 
 #include "controls/TCVPickUpCalendar.h"
 #include "controls/TCVPickUpList.h"
 #include "controls/WindowHelpers.h"
 #include "controls/base/Helpers.h"
+#include "controls/base/TCVEditMask.h"
 
 #include "core/DateTime.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <qdrawutil.h>
 
-#include <limits>
 #include <stdexcept>
 
 namespace {
 
-// Shared by every extension: the built-in button pictures and the check-box caret's blink timer.
-int LiveExtensions = 0;
-QList<QPixmap>* ButtonImages = nullptr;
-QTimer* CaretTimer = nullptr;
-QPointer<TCVEditExtension> CaretOwner;
-
-const QList<QPixmap>& Images() {
-    if (!ButtonImages) {
-        ButtonImages = new QList<QPixmap>;
-        LoadImageStrip(*ButtonImages, QStringLiteral(":/controls/images/buttons.png"));
-    }
-    return *ButtonImages;
-}
-
-bool MaskAccepts(QChar maskChar, QChar c) {
-    if (maskChar == '#') return true;
-    if (maskChar == '9') return c >= '0' && c <= '9';
-    return false;
-}
-
-QChar MaskBlank(QChar maskChar) { return maskChar == '#' || maskChar == '9' ? QChar(' ') : maskChar; }
-
-QString EmptyMaskText(const QString& mask) {
-    QString out;
-    for (QChar m : mask) out += MaskBlank(m);
-    return out;
-}
-
 // The format with every character but the kept ones replaced by "9".
 QString MaskOfFormat(const std::string& format, const QString& keep) {
-    QString mask = QString::fromStdString(format);
-    for (QChar& c : mask)
-        if (!keep.contains(c)) c = '9';
-    return mask;
+    return QString::fromStdU16String(
+        TCVEditMask::OfFormat(QString::fromStdString(format).toStdU16String(), keep.toStdU16String()));
 }
 
 // The application's style with "*" as the password character.
@@ -77,18 +46,16 @@ bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key()
 
 } // namespace
 
-TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edit) {
-    if (!edit) throw std::runtime_error("Неверный родитель");
-    ++LiveExtensions;
+TCVEditExtension::TCVEditExtension(QLineEdit* edit)
+    : QObject(edit), EditBox(edit ? edit : throw std::runtime_error("Неверный родитель")),
+      Mirror(std::make_unique<TCVEditMirror>(edit)), Shared(TCVEditShared::Acquire()) {
     ActionTimer.setSingleShot(true);
     ActionTimer.setTimerType(Qt::PreciseTimer);
     ActionTimer.setInterval(ActionDelay);
     connect(&ActionTimer, &QTimer::timeout, this, &TCVEditExtension::ButtonClick);
     connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::OnTextChanged);
     connect(edit, &QLineEdit::textEdited, this, &TCVEditExtension::OnTextEdited);
-    connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::PushTextToBox);
-    connect(edit, &QLineEdit::cursorPositionChanged, this, &TCVEditExtension::SyncCaretToBox);
-    connect(edit, &QLineEdit::selectionChanged, this, &TCVEditExtension::SyncCaretToBox);
+    Mirror->OnTyped = [this](const QString& text) { OnTextEdited(text); };
     edit->setMouseTracking(true);
     edit->setCursor(TextCursor);
     edit->installEventFilter(this);
@@ -96,18 +63,13 @@ TCVEditExtension::TCVEditExtension(QLineEdit* edit) : QObject(edit), EditBox(edi
 }
 
 TCVEditExtension::~TCVEditExtension() {
-    if (CaretOwner == this) CaretOwner = nullptr;
+    Shared->StopCaret(this);
     if (PasswordStyle) EditBox->setStyle(nullptr);
     EditBox->removeEventFilter(this);
-    RemoveMultiLine();
+    Mirror->Hide();
     EditBox->setTextMargins(0, 0, 0, 0);
     EditBox->update();
-    if (--LiveExtensions == 0) {
-        delete ButtonImages;
-        ButtonImages = nullptr;
-        delete CaretTimer;
-        CaretTimer = nullptr;
-    }
+    TCVEditShared::Release();
 }
 
 void TCVEditExtension::Assign(const TCVEditExtension& other) {
@@ -158,7 +120,7 @@ void TCVEditExtension::SetAlwaysMultiLine(bool value) {
 void TCVEditExtension::SetCursor(Qt::CursorShape value) {
     TextCursor = value;
     EditBox->setCursor(value);
-    if (Box) Box->viewport()->setCursor(value);
+    if (Box()) Box()->viewport()->setCursor(value);
 }
 
 void TCVEditExtension::SetBtnText(const QString& value) {
@@ -209,12 +171,7 @@ void TCVEditExtension::SetChecked(bool value) {
 }
 
 QString TCVEditExtension::ConformToMask(const QString& text, const QString& mask) {
-    QString out;
-    for (int i = 0; i < mask.size(); ++i) {
-        if (i < text.size() && MaskAccepts(mask[i], text[i])) out += text[i];
-        else out += MaskBlank(mask[i]);
-    }
-    return out == EmptyMaskText(mask) ? QString() : out;
+    return QString::fromStdU16String(TCVEditMask(mask.toStdU16String()).Conform(text.toStdU16String()));
 }
 
 void TCVEditExtension::SetText(const QString& text) {
@@ -243,8 +200,8 @@ bool TCVEditExtension::ButtonVisible() const {
 }
 
 QRect TCVEditExtension::ButtonRect() const {
-    if (Box) {
-        const QRect client = Box->ClientRect();
+    if (Box()) {
+        const QRect client = Box()->ClientRect();
         return QRect(client.right() - ButtonWidth + 1, client.top(), ButtonWidth, client.height());
     }
     const int frame =
@@ -254,13 +211,13 @@ QRect TCVEditExtension::ButtonRect() const {
 }
 
 void TCVEditExtension::UpdateMargins() {
-    if (Box) {
+    if (Box()) {
         // The formatting rectangle: the margins inside the client area, the button on the right.
-        Box->setFrameShape(EditBox->hasFrame() ? QFrame::StyledPanel : QFrame::NoFrame);
-        Box->setGeometry(EditBox->rect());
-        Box->setViewportMargins(Margins[0], Margins[2], (ButtonVisible() ? ButtonWidth : 0) + Margins[1], Margins[3]);
-        Box->ensureCursorVisible();
-        Box->update();
+        Box()->setFrameShape(EditBox->hasFrame() ? QFrame::StyledPanel : QFrame::NoFrame);
+        Box()->setGeometry(EditBox->rect());
+        Box()->setViewportMargins(Margins[0], Margins[2], (ButtonVisible() ? ButtonWidth : 0) + Margins[1], Margins[3]);
+        Box()->ensureCursorVisible();
+        Box()->update();
         return;
     }
     int right = ButtonVisible() ? ButtonWidth : 0;
@@ -270,16 +227,16 @@ void TCVEditExtension::UpdateMargins() {
 }
 
 bool TCVEditExtension::PassOn(QEvent* event) {
-    static_cast<QObject*>(Box ? static_cast<QWidget*>(Box) : EditBox)->event(event);
+    static_cast<QObject*>(Box() ? static_cast<QWidget*>(Box()) : EditBox)->event(event);
     return true;
 }
 
 bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event) {
-    if (Box && (watched == Box || watched == Box->viewport())) return MultiLineEvent(watched, event);
+    if (Box() && (watched == Box() || watched == Box()->viewport())) return MultiLineEvent(watched, event);
     if (watched != EditBox) return false;
     switch (event->type()) {
     case QEvent::Paint:
-        if (Box) return true; // covered by the multi-line box
+        if (Box()) return true; // covered by the multi-line box
         if (ButtonVisible() || Limit == elCheckBox) {
             PassOn(event);
             Paint();
@@ -319,13 +276,13 @@ bool TCVEditExtension::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize: UpdateMargins(); return false;
     case QEvent::Move: ActionTimer.stop(); return false;
     case QEvent::ReadOnlyChange:
-        if (Box) Box->setReadOnly(EditBox->isReadOnly());
+        if (Box()) Box()->setReadOnly(EditBox->isReadOnly());
         return false;
     default: return false;
     }
 }
 
-QPlainTextEdit* TCVEditExtension::MultiLineBox() const { return Box; }
+QPlainTextEdit* TCVEditExtension::MultiLineBox() const { return Box(); }
 
 bool TCVEditExtension::WantsMultiLine() const {
     // The box can show no password characters: a password stays in the line edit.
@@ -335,116 +292,15 @@ bool TCVEditExtension::WantsMultiLine() const {
 // Shows or removes the multi-line box as the options ask, and sets its scrolling.
 void TCVEditExtension::ApplyMultiLine() {
     if (!WantsMultiLine()) {
-        RemoveMultiLine();
+        Mirror->Hide();
         return;
     }
-    if (!Box) {
-        const bool focused = EditBox->hasFocus();
-        Box = new TCVEditMultiLine(EditBox);
-        Box->setReadOnly(EditBox->isReadOnly());
-        Box->viewport()->setCursor(TextCursor);
-        EditBox->setMaxLength(std::numeric_limits<int>::max());
-        PushTextToBox();
-        Box->setGeometry(EditBox->rect());
-        Box->show();
-        QWidget::setTabOrder(EditBox, Box); // the box takes the edit's place in the focus chain
-        {
-            TCVEditFocusSwap swap(EditBox); // setting the proxy moves the focus too
-            EditBox->setFocusProxy(Box);
-            if (focused) Box->setFocus();
-        }
-        SyncCaretToBox();
-        Box->installEventFilter(this);
-        Box->viewport()->installEventFilter(this);
-        connect(Box, &QPlainTextEdit::textChanged, this, &TCVEditExtension::OnBoxTextChanged);
-        connect(Box, &QPlainTextEdit::cursorPositionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
-        connect(Box, &QPlainTextEdit::selectionChanged, this, &TCVEditExtension::OnBoxCaretChanged);
-    }
-    Box->setVerticalScrollBarPolicy(HasOpt(eoMultyLine) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    Box->setLineWrapMode(HasOpt(eoWordWrap) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Mirror->Show(this, TextCursor);
+    Box()->setVerticalScrollBarPolicy(HasOpt(eoMultyLine) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Box()->setLineWrapMode(HasOpt(eoWordWrap) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-// Gives the line edit back its own face and focus.
-void TCVEditExtension::RemoveMultiLine() {
-    if (!Box) return;
-    TCVEditMultiLine* box = Box;
-    Box = nullptr;
-    box->removeEventFilter(this);
-    box->viewport()->removeEventFilter(this);
-    disconnect(box, nullptr, this, nullptr);
-    const bool focused = EditBox->hasFocus();
-    {
-        TCVEditFocusSwap swap(EditBox);
-        EditBox->setFocusProxy(nullptr);
-        if (focused) EditBox->setFocus();
-    }
-    delete box;
-    EditBox->update();
-}
-
-// The edit's text set from outside (or by a limitation) goes into the box.
-void TCVEditExtension::PushTextToBox() {
-    if (!Box || Syncing) return;
-    const QString text = EditBox->text();
-    Syncing = true;
-    if (Box->toPlainText() != text) Box->setPlainText(text);
-    // The box keeps one character per line break ("\r\n" becomes "\n"); the edit follows it.
-    const QString plain = Box->toPlainText();
-    if (plain != text) EditBox->setText(plain);
-    Syncing = false;
-    SyncCaretToBox();
-}
-
-// The edit's caret and selection, set from outside, go into the box.
-void TCVEditExtension::SyncCaretToBox() {
-    if (!Box || Syncing) return;
-    const int pos = EditBox->cursorPosition();
-    int anchor = pos;
-    if (EditBox->hasSelectedText())
-        anchor = pos == EditBox->selectionStart() ? EditBox->selectionEnd() : EditBox->selectionStart();
-    QTextCursor cursor = Box->textCursor();
-    const int length = int(Box->toPlainText().size());
-    cursor.setPosition(qBound(0, anchor, length));
-    cursor.setPosition(qBound(0, pos, length), QTextCursor::KeepAnchor);
-    Syncing = true;
-    Box->setTextCursor(cursor);
-    Syncing = false;
-}
-
-// Typing in the box: the edit takes the text as if it had been typed there.
-void TCVEditExtension::OnBoxTextChanged() {
-    if (Syncing) return;
-    const QString text = Box->toPlainText();
-    if (text == EditBox->text()) return;
-    Syncing = true;
-    EditBox->setText(text);
-    EditBox->setModified(true);
-    Syncing = false;
-    OnBoxCaretChanged();
-    PushTextToBox(); // a limitation may have changed what the edit took
-    OnTextEdited(text);
-}
-
-void TCVEditExtension::OnBoxCaretChanged() {
-    if (Syncing) return;
-    const QTextCursor cursor = Box->textCursor();
-    Syncing = true;
-    if (cursor.hasSelection()) EditBox->setSelection(cursor.anchor(), cursor.position() - cursor.anchor());
-    else EditBox->setCursorPosition(cursor.position());
-    Syncing = false;
-}
-
-// Whether the caret is on the first (or the last) line of the box, counting wrapped lines.
-bool TCVEditExtension::CaretOnEdgeLine(bool first) const {
-    const QTextCursor cursor = Box->textCursor();
-    const QTextBlock block = cursor.block();
-    if (first ? block.previous().isValid() : block.next().isValid()) return false;
-    const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() <= 1) return true;
-    const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
-    if (!line.isValid()) return true;
-    return first ? line.lineNumber() == 0 : line.lineNumber() == layout->lineCount() - 1;
-}
+TCVEditMultiLine* TCVEditExtension::Box() const { return Mirror->Box(); }
 
 // Events of the multi-line box and its viewport. Keys and focus are handled as the edit's own
 // (through the virtual filter, so derived extensions see them too); mouse positions are taken in
@@ -455,7 +311,7 @@ bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event) {
     case QEvent::ShortcutOverride:
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        if (watched != Box) return false;
+        if (watched != Box()) return false;
         if (InClick && event->type() != QEvent::FocusIn) {
             // A pick-up popup opened by the button watches the edit for its keys: they go there.
             QCoreApplication::sendEvent(EditBox, event);
@@ -468,7 +324,7 @@ bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event) {
         return done;
     }
     case QEvent::Paint:
-        if (watched == Box && ButtonVisible()) {
+        if (watched == Box() && ButtonVisible()) {
             PassOn(event);
             Paint();
             return true;
@@ -486,17 +342,17 @@ bool TCVEditExtension::MultiLineEvent(QObject* watched, QEvent* event) {
         return MouseEvent(&mapped);
     }
     case QEvent::Leave:
-        if (watched == Box && Hot) {
+        if (watched == Box() && Hot) {
             Hot = false;
             EditBox->setCursor(TextCursor);
-            Box->update();
+            Box()->update();
         }
         return false;
     default: return false;
     }
 }
 
-QWidget* TCVEditExtension::Surface() const { return Box ? static_cast<QWidget*>(Box) : EditBox; }
+QWidget* TCVEditExtension::Surface() const { return Box() ? static_cast<QWidget*>(Box()) : EditBox; }
 
 void TCVEditExtension::FocusChanged(bool in) {
     ActionTimer.stop();
@@ -505,20 +361,10 @@ void TCVEditExtension::FocusChanged(bool in) {
     UpdateMargins();
     if (Limit != elCheckBox) return;
     if (in) {
-        if (!CaretTimer) {
-            CaretTimer = new QTimer;
-            CaretTimer->setInterval(qMax(QApplication::cursorFlashTime() / 2, 100));
-            QObject::connect(CaretTimer, &QTimer::timeout, [] {
-                if (CaretOwner) CaretOwner->BlinkCaret();
-            });
-        }
-        CaretOwner = this;
         CaretShown = true;
-        CaretTimer->start();
-    } else if (CaretOwner == this) {
-        CaretOwner = nullptr;
+        Shared->StartCaret(this);
+    } else if (Shared->StopCaret(this)) {
         CaretShown = false;
-        if (CaretTimer) CaretTimer->stop();
     }
     EditBox->update();
 }
@@ -545,7 +391,7 @@ bool TCVEditExtension::KeyDown(QKeyEvent* event) {
     if (HasOpt(eoNavArrows) && mods == Qt::NoModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         // A multi-line box leaves only from its first line upward or its last line downward.
         const bool down = event->key() == Qt::Key_Down;
-        if (Box && !CaretOnEdgeLine(!down)) return false;
+        if (Box() && !Mirror->CaretOnEdgeLine(!down)) return false;
         Navigate(down);
         return true;
     }
@@ -558,7 +404,7 @@ bool TCVEditExtension::KeyPress(QKeyEvent* event) {
     const QString text = event->text();
     if (HasOpt(eoNoKeyBoard)) {
         if (event->key() == Qt::Key_Escape) return false;
-        if (IsEnter(event)) return Box != nullptr; // no new lines either
+        if (IsEnter(event)) return Box() != nullptr; // no new lines either
         if (event->matches(QKeySequence::Copy)) return false;
         const bool navigation = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
                                 event->key() == Qt::Key_Home || event->key() == Qt::Key_End ||
@@ -588,49 +434,33 @@ bool TCVEditExtension::KeyPress(QKeyEvent* event) {
 
 // Whether a typed character may go into a number of this kind at the caret.
 bool TCVEditExtension::NumberKeyPress(const QString& ch) const {
-    const QString text = EditBox->text();
     const int pos = EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition();
-    const bool hasMinus = text.contains('-');
-    const QChar c = ch[0];
-    const QChar decimal(FormatSettings().DecimalSeparator);
-    if (c == '-') return (Limit == elInt || Limit == elFloat) && !hasMinus && pos == 0;
-    if (hasMinus && pos == 0 && text.startsWith('-')) return false;
-    if (c >= '0' && c <= '9') return true;
-    if (c == decimal) return (Limit == elFloat || Limit == elUFloat) && !text.contains(decimal);
-    return false;
+    TCVEditNumberInput rule;
+    rule.Signed = Limit == elInt || Limit == elFloat;
+    rule.Fractional = Limit == elFloat || Limit == elUFloat;
+    rule.DecimalSeparator = char16_t(QChar(FormatSettings().DecimalSeparator).unicode());
+    return rule.Accepts(EditBox->text().toStdU16String(), size_t(pos), ch[0].unicode());
 }
 
 bool TCVEditExtension::MaskKeyPress(QKeyEvent* event) {
-    const QString mask = Mask;
-    QString text = EditBox->text();
-    if (text.isEmpty()) text = EmptyMaskText(mask);
-    int s = EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition();
-    int e = EditBox->hasSelectedText() ? s + int(EditBox->selectedText().size()) : s;
-    int caret = s;
+    const TCVEditMask mask(Mask.toStdU16String());
+    std::u16string text = EditBox->text().toStdU16String();
+    const size_t start = size_t(EditBox->hasSelectedText() ? EditBox->selectionStart() : EditBox->cursorPosition());
+    const size_t end = EditBox->hasSelectedText() ? start + size_t(EditBox->selectedText().size()) : start;
+    size_t caret = start;
     const int key = event->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
-        if (key == Qt::Key_Backspace && s == e) s = qMax(s - 1, 0);
-        if (s == e) e = s + 1;
-        for (int i = s; i < e && i < text.size() && i < mask.size(); ++i) text[i] = MaskBlank(mask[i]);
-        caret = s;
-    } else {
-        const QChar c = event->text()[0];
-        if (s >= mask.size() || !MaskAccepts(mask[s], c)) return true;
-        if (s < text.size()) text[s] = c;
-        else text += c;
-        int next = s + 1;
-        while (next < mask.size() && mask[next] != '#' && mask[next] != '9') ++next;
-        caret = qMin(next, int(mask.size()));
-    }
-    text = ConformToMask(text, mask);
-    if (text != EditBox->text()) {
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        mask.Erase(text, start, end, key == Qt::Key_Backspace, caret);
+    else if (!mask.Type(text, start, end, event->text()[0].unicode(), caret)) return true;
+    const QString conformed = QString::fromStdU16String(text);
+    if (conformed != EditBox->text()) {
         Conforming = true;
-        EditBox->setText(text);
+        EditBox->setText(conformed);
         Conforming = false;
         EditBox->setModified(true);
-        if (HasOpt(eoBtnActionOnChange) && !text.isEmpty()) ActionTimer.start();
+        if (HasOpt(eoBtnActionOnChange) && !conformed.isEmpty()) ActionTimer.start();
     }
-    EditBox->setCursorPosition(qMin(caret, int(text.size())));
+    EditBox->setCursorPosition(int(caret));
     return true;
 }
 
@@ -700,7 +530,7 @@ void TCVEditExtension::PaintButton(QPainter& p) {
     else if (Hot) qDrawShadePanel(&p, r, pal, false, 1);
     const int shift = Pressed ? 1 : 0;
     if (Btn >= ebDoProc && Btn <= ebTime) {
-        const QList<QPixmap>& images = Images();
+        const QList<QPixmap>& images = Shared->ButtonImages();
         const int index = Btn - ebDoProc;
         if (index < images.size()) {
             const QPixmap& image = images[index];
@@ -768,13 +598,11 @@ void TCVEditExtension::Navigate(bool forward) {
 
 void TCVEditExtension::SetPasswordChar(bool password) {
     if (password && !PasswordStyle) {
-        PasswordStyle = new TStarPasswordStyle;
-        PasswordStyle->setParent(this);
-        EditBox->setStyle(PasswordStyle);
+        PasswordStyle = std::make_unique<TStarPasswordStyle>();
+        EditBox->setStyle(PasswordStyle.get());
     } else if (!password && PasswordStyle) {
         EditBox->setStyle(nullptr);
-        delete PasswordStyle;
-        PasswordStyle = nullptr;
+        PasswordStyle.reset();
     }
     EditBox->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     ApplyMultiLine();

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QKeyEvent;
@@ -31,7 +32,9 @@ class QMouseEvent;
 class QPainter;
 class QPlainTextEdit;
 class QStyle;
+class TCVEditMirror;
 class TCVEditMultiLine;
+class TCVEditShared;
 
 enum TCVEditBtn { ebNone, ebSimple, ebBitmap, ebText, ebDoProc, ebPickUp, ebDate, ebMoney, ebTime };
 
@@ -176,19 +179,17 @@ private:
     void FocusChanged(bool in);
     void OnTextChanged(const QString& text);
     void OnTextEdited(const QString& text);
+    friend class TCVEditShared; // blinks the check box's focus frame
     void BlinkCaret();
     bool WantsMultiLine() const;
     void ApplyMultiLine();
-    void RemoveMultiLine();
     bool MultiLineEvent(QObject* watched, QEvent* event);
-    bool CaretOnEdgeLine(bool first) const;
-    void PushTextToBox();
-    void SyncCaretToBox();
-    void OnBoxTextChanged();
-    void OnBoxCaretChanged();
+    TCVEditMultiLine* Box() const;
     QWidget* Surface() const;
 
     QLineEdit* EditBox;
+    std::unique_ptr<TCVEditMirror> Mirror;
+    TCVEditShared* Shared; // counted: released by the destructor
     TCVEditBtn Btn = ebNone;
     int ButtonWidth = 16;
     TCVEditBtnAction Action = baNone;
@@ -208,9 +209,7 @@ private:
     bool InClick = false;
     bool Conforming = false;
     bool CaretShown = false;
-    QStyle* PasswordStyle = nullptr;
+    std::unique_ptr<QStyle> PasswordStyle;
     QTimer ActionTimer;
-    QPointer<TCVEditMultiLine> Box;
     bool AlwaysMultiLine = false;
-    bool Syncing = false; // the edit and the box are being brought into step
 };

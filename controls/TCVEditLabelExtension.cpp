@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -81,9 +82,8 @@ void TCVEditLabelExtension::Place() {
 }
 
 void TCVEditLabelExtension::SetEditorText(const QString& text) {
-    SettingText = true;
+    QScopedValueRollback<bool> quiet(SettingText, true);
     SetText(text);
-    SettingText = false;
 }
 
 void TCVEditLabelExtension::Activate(TCVEditProperties* props) {
@@ -94,6 +94,9 @@ void TCVEditLabelExtension::Activate(TCVEditProperties* props) {
     Place();
     if (props) {
         QLabel* label = props->Label();
+        // Switching the editor's kind changes its text (a mask clears it, a check box turns it into
+        // "0" or "1"): that is the editor's business, not the label's, whose caption comes next.
+        QScopedValueRollback<bool> quiet(SettingText, true);
         SetEnterLimitation(props->EnterLimitation);
         SetOpts(props->Opts | eoExtStrings);
         QPalette pal = OwnPalette;

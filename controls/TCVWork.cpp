@@ -46,7 +46,7 @@ TCVWorkWindow::TCVWorkWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       Cancel(new QPushButton(QStringLiteral("&Отмена"), this)), ShowTimer(this), AnimationTimer(this) {
     setObjectName(QStringLiteral("CVWorkWndName"));
-    setWindowTitle(QStringLiteral("Обожжите!"));
+    setWindowTitle(QStringLiteral("Обождите!"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::WaitCursor);
     setFixedSize(300, 100);
@@ -113,7 +113,7 @@ void TCVWorkWindow::paintEvent(QPaintEvent*) {
     p.fillRect(band, QColor(255, 125, 0));
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(band.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QStringLiteral("Обожжите!"));
+               QStringLiteral("Обождите!"));
     p.setClipRect(TextRect());
     p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, CurrentText);
 }

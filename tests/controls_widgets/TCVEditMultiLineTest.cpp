@@ -283,8 +283,8 @@ TEST_F(TCVEditMultiLineTest, LimitationsAndTheDelayedActionApplyToTyping) {
     TypeText(Box(), "1a-2");
     EXPECT_EQ(Edits[1]->text(), "12");
     EXPECT_TRUE(Ext().ActionPending());
-    QTest::qWait(450);
-    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 20000));
+    EXPECT_FALSE(Ext().ActionPending());
 
     Ext().SetEnterLimitation(elMask);
     Ext().SetEnterMask("99-99");

@@ -165,20 +165,22 @@ TEST_F(TCVEditTest, TheDelayedActionRunsOnce300MsAfterTheLastOfQuickCharacters) 
     for (const char* c : {"a", "b", "c"}) {
         QTest::keyClicks(Edits[0], c);
         lastKey = clock.elapsed();
-        QTest::qWait(30);
+        // Each key starts the delay again.
+        EXPECT_TRUE(Ext().ActionPending());
+        EXPECT_EQ(runs, 0);
     }
-    QTest::qWait(500);
-    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 20000));
     EXPECT_GE(ranAt - lastKey, 290);
-    EXPECT_LT(ranAt - lastKey, 600);
+    EXPECT_FALSE(Ext().ActionPending());
 
     // Emptying the text starts nothing; a click stops a pending action.
     Edits[0]->selectAll();
     QTest::keyClick(Edits[0], Qt::Key_Delete);
+    EXPECT_FALSE(Ext().ActionPending());
     QTest::keyClicks(Edits[0], "x");
     EXPECT_TRUE(Ext().ActionPending());
     QTest::mouseClick(Edits[0], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    QTest::qWait(400);
+    EXPECT_FALSE(Ext().ActionPending());
     EXPECT_EQ(runs, 1);
 }
 

@@ -112,6 +112,48 @@ TEST_F(TCVLabelTest, TabAndShiftTabWalkTheLabelsThenLeaveForTheNextControl) {
     EXPECT_EQ(GetEditedLabel(Editor), Labels[1]);
 }
 
+TEST_F(TCVLabelTest, ActivatingALabelNeverChangesItsValue) {
+    // A plain label, a check box and a date, as the settings dialog has them.
+    Props(1)->EnterLimitation = elCheckBox;
+    Labels[1]->setText("1");
+    Props(2)->EnterLimitation = elDateMask;
+    Labels[2]->setText("01.02.2005");
+
+    Before->setFocus();
+    QTest::keyClick(Before, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(Editor), Labels[0]);
+    QTest::keyClick(Editor, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(Editor), Labels[1]);
+    EXPECT_EQ(Labels[1]->text(), "1");
+    EXPECT_TRUE(Ext()->IsChecked());
+    QTest::keyClick(Editor, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(Editor), Labels[2]);
+    EXPECT_EQ(Labels[2]->text(), "01.02.2005");
+    EXPECT_EQ(Editor->text(), "01.02.2005");
+    QTest::keyClick(Editor, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Labels[1]->text(), "1");
+    EXPECT_EQ(Labels[0]->text(), "Значение 1");
+
+    // A time reached from the plain label.
+    Props(2)->EnterLimitation = elTimeMask;
+    Labels[2]->setText("09:30");
+    QTest::keyClick(Editor, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(GetEditedLabel(Editor), Labels[0]);
+    QTest::keyClick(Editor, Qt::Key_Tab);
+    QTest::keyClick(Editor, Qt::Key_Tab);
+    EXPECT_EQ(GetEditedLabel(Editor), Labels[2]);
+    EXPECT_EQ(Labels[2]->text(), "09:30");
+
+    // Pressing the mouse on the check box activates it as it is; the user's click then toggles it.
+    QTest::mouseClick(After, Qt::LeftButton);
+    EXPECT_EQ(GetEditedLabel(Editor), nullptr);
+    QTest::mousePress(Labels[1], Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_EQ(GetEditedLabel(Editor), Labels[1]);
+    EXPECT_EQ(Labels[1]->text(), "1");
+    QTest::mouseRelease(Editor, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_EQ(Labels[1]->text(), "0");
+}
+
 TEST_F(TCVLabelTest, ClickingALabelEditsItWithTheCaretWhereClicked) {
     QTest::mouseClick(Labels[1], Qt::LeftButton, Qt::NoModifier, QPoint(190, 10));
     EXPECT_EQ(Focused(), Editor);

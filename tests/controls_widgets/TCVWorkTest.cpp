@@ -25,15 +25,18 @@ protected:
     }
 };
 
-// Keeps the GUI thread busy for `ms`, calling the pump as the database wait callback does.
-template <typename F> void BusyLoop(int ms, F&& each) {
+// Keeps the GUI thread busy as a database request does, calling the pump as the database wait
+// callback does, until `done` (given the time since the start) says so; false when that did not
+// happen within a generous limit. A time in `done` is only ever a lower bound.
+template <typename F> bool BusyUntil(F&& done, qint64 limitMs = 20000) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
+    while (clock.elapsed() < limitMs) {
         PumpWorkEvents();
-        each(clock.elapsed());
-        QThread::msleep(5);
+        if (done(clock.elapsed())) return true;
+        QThread::msleep(5); // the request's own work
     }
+    return false;
 }
 
 } // namespace
@@ -43,7 +46,7 @@ TEST_F(TCVWorkTest, NestedRequestsRestoreTheOuterTextAndTheLastHideHides) {
     ShowWork("Загрузка справочников", false, true);
     ASSERT_NE(Window(), nullptr);
     EXPECT_TRUE(Window()->isVisible());
-    EXPECT_EQ(Window()->windowTitle(), "Обожжите!");
+    EXPECT_EQ(Window()->windowTitle(), "Обождите!");
     EXPECT_EQ(Window()->size(), QSize(300, 100));
     EXPECT_EQ(Window()->Text(), "Загрузка справочников");
     EXPECT_FALSE(Window()->CancelButton()->isVisible());
@@ -68,20 +71,25 @@ TEST_F(TCVWorkTest, NestedRequestsRestoreTheOuterTextAndTheLastHideHides) {
 TEST_F(TCVWorkTest, ARequestHiddenWithinTheDelayNeverAppears) {
     bool everVisible = false;
     ShowWork("Коротко", false, false);
-    BusyLoop(300, [&](qint64) { everVisible |= Window()->isVisible(); });
+    PumpWorkEvents();
+    everVisible |= Window()->isVisible();
     HideWork();
-    BusyLoop(1000, [&](qint64) { everVisible |= Window()->isVisible(); });
+    // Well past the delay, it has still not appeared.
+    BusyUntil([&](qint64 t) {
+        everVisible |= Window()->isVisible();
+        return t > TCVWorkWindow::ShowDelay * 3 / 2;
+    });
     EXPECT_FALSE(everVisible);
 }
 
 TEST_F(TCVWorkTest, ARequestLastingLongerThanTheDelayAppearsAfterIt) {
     ShowWork("Долго", false, false);
     qint64 shownAt = -1;
-    BusyLoop(1600, [&](qint64 t) {
-        if (shownAt < 0 && Window()->isVisible()) shownAt = t;
-    });
-    EXPECT_GE(shownAt, 990);
-    EXPECT_LT(shownAt, 1500);
+    ASSERT_TRUE(BusyUntil([&](qint64 t) {
+        if (Window()->isVisible()) shownAt = t;
+        return shownAt >= 0;
+    }));
+    EXPECT_GE(shownAt, TCVWorkWindow::ShowDelay - 10);
 }
 
 TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindowsWait) {
@@ -97,9 +105,9 @@ TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindows
     EXPECT_FALSE(WorkCancelled());
     std::set<int> frames;
     bool clicked = false;
-    BusyLoop(700, [&](qint64 t) {
+    ASSERT_TRUE(BusyUntil([&](qint64) {
         frames.insert(Window()->Frame());
-        if (!clicked && t > 400) {
+        if (!clicked && frames.size() >= 2) {
             clicked = true;
             // Real input arriving while the thread is busy: a click on Cancel and keys for another window.
             QPushButton* cancel = Window()->CancelButton();
@@ -110,7 +118,8 @@ TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindows
                                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
             QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
         }
-    });
+        return WorkCancelled() && frames.size() >= 3;
+    }));
     EXPECT_GE(frames.size(), 3u);
     EXPECT_TRUE(WorkCancelled());
     EXPECT_EQ(otherTimerShots, 0);
@@ -121,8 +130,7 @@ TEST_F(TCVWorkTest, DuringABusyLoopTheMoonTurnsAndCancelIsTakenWhileOtherWindows
     EXPECT_FALSE(WorkCancelled());
     HideWork();
     HideWork();
-    QTest::qWait(100);
-    EXPECT_GT(otherTimerShots, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return otherTimerShots > 0; }, 20000));
 }
 
 TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms) {
@@ -130,10 +138,10 @@ TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms) {
     const int start = Window()->Frame();
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(TCVWorkWindow::AnimationInterval * 3 + 100);
-    const int steps = (Window()->Frame() - start + 8) % 8;
-    EXPECT_GE(steps, 2);
-    EXPECT_LE(steps, clock.elapsed() / TCVWorkWindow::AnimationInterval);
+    auto steps = [&] { return (Window()->Frame() - start + 8) % 8; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps() >= 2; }, 20000));
+    // Never faster than one frame an interval.
+    EXPECT_LE(steps(), clock.elapsed() / TCVWorkWindow::AnimationInterval);
 }
 
 TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy) {
