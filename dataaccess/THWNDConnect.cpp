@@ -167,8 +167,8 @@ bool THWNDConnect::OpenClient() {
     if (connect(FPeer, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
     if (!PeerIsSameUser(FPeer)) return false;
     timeval tv{ReplyTimeoutMs / 1000, (ReplyTimeoutMs % 1000) * 1000};
-    setsockopt(FPeer, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return true;
+    // Without the time-out a server that stops answering would hang every statement: no channel.
+    return setsockopt(FPeer, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
 void THWNDConnect::Close() {

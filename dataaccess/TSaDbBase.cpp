@@ -70,8 +70,8 @@ void TSaDbBase::LoadGateway() {
         if (code == 0) FGateway = std::move(gateway);
     }
     if (code == 0) return;
-    if (code == -5) RaiseSaError(SaException::ekCheck, 0, SaMsg::VersionMismatch);
-    if (code == -4) RaiseSaError(SaException::ekCheck, 0, SaMsg::NoSysLibs);
+    if (code == SA_ERR_VERSION) RaiseSaError(SaException::ekCheck, 0, SaMsg::VersionMismatch);
+    if (code == SA_ERR_NOT_FOUND) RaiseSaError(SaException::ekCheck, 0, SaMsg::NoSysLibs);
     RaiseSaError(SaException::ekCheck, 0, SaFormat(SaMsg::GatewayInitError, name, code));
 }
 
@@ -81,19 +81,31 @@ void TSaDbBase::UnloadGateway() {
     FGateway.reset();
 }
 
-void TSaDbBase::CheckResult(int32_t code, bool raise) {
+void TSaDbBase::CheckResult(int32_t code, bool raise, const std::string& statement) {
     if (code == 0 || !raise) return;
     switch (code) {
-    case -2: {
+    case SA_ERR_ENGINE: {
         std::string buffer(ErrorTextSize, ' ');
         int32_t engineCode = FGateway ? FGateway->sa_getlasterror(FHandle, buffer.data(), ErrorTextSize) : 0;
         buffer.resize(strnlen(buffer.data(), buffer.size()));
-        RaiseSaError(SaException::ekEngine, engineCode, SaFormat(SaMsg::SybaseError, Trim(buffer)));
+        RaiseSaError(SaException::ekEngine, engineCode, SaFormat(SaMsg::SybaseError, Trim(buffer)), statement);
     }
-    case -3: RaiseSaError(SaException::ekGateway, 0, SaMsg::BadParams);
-    case -1: RaiseSaError(SaException::ekGateway, 0, SaMsg::GeneralError);
-    default: RaiseSaError(SaException::ekGateway, 0, SaMsg::UnknownError);
+    case SA_ERR_ARGUMENT: RaiseSaError(SaException::ekGateway, 0, SaMsg::BadParams, statement);
+    case SA_ERR_UNLOAD: RaiseSaError(SaException::ekGateway, 0, SaMsg::GeneralError, statement);
+    default: RaiseSaError(SaException::ekGateway, 0, SaMsg::UnknownError, statement);
     }
+}
+
+const std::string& TSaDbBase::StatementOf(db_stmt_no stmtNo) const {
+    static const std::string none;
+    auto it = FStatements.find(stmtNo);
+    return it == FStatements.end() ? none : it->second;
+}
+
+const std::string& TSaDbBase::StatementOf(const std::string& cursor) const {
+    static const std::string none;
+    auto it = FCursors.find(cursor);
+    return it == FCursors.end() ? none : StatementOf(it->second);
 }
 
 void TSaDbBase::Activate(bool on) {
@@ -128,7 +140,7 @@ void TSaDbBase::Activate(bool on) {
 
 void TSaDbBase::ReadDatabaseProperties() {
     TSaDsBase info(this);
-    info.OpenCursor("select case_sensitivity, blank_padding from sysinfo", 2, nullptr);
+    info.OpenCursor("select case_sensitivity, blank_padding from sysinfo", TSaDsBase::cfNoScroll, nullptr);
     if (info.Fetch(true, false, 1) == TSaDsBase::fsOk) {
         TVariant caseSensitivity, blankPadding;
         info.ReadColumn(true, 0, Translator, caseSensitivity);
@@ -140,10 +152,10 @@ void TSaDbBase::ReadDatabaseProperties() {
     if (FSaVersion >= sa70) info.ExecImmediate("SET OPTION ANSI_UPDATE_CONSTRAINTS = 'OFF'");
 }
 
-void TSaDbBase::Transact(int kind) {
+void TSaDbBase::Transact(TTransactKind kind) {
     if (!FConnected) return;
     if (!Options.Contains(doSaTransactions)) {
-        if (kind == 2) {
+        if (kind == tkStart) {
             FInTransaction = true;
             return;
         }
@@ -160,35 +172,44 @@ void TSaDbBase::SaPrepare(bool prepare, bool fillParams, bool fillResults, const
                           const std::string& text, db_stmt_no* stmtNo, SQLDA** paramSlot, SQLDA** resultSlot,
                           int options) {
     LoadGateway();
+    if (!prepare && stmtNo) {
+        FStatements.erase(*stmtNo);
+        FCursors.erase(cursor);
+    }
     int32_t r = FGateway->sa_prepare(FHandle, Bool(prepare), Bool(fillParams), Bool(fillResults),
                                      Bool(FBlankPaddingOff), cursor.empty() ? nullptr : cursor.c_str(), text.c_str(),
                                      stmtNo, paramSlot, resultSlot, options);
-    CheckResult(r, prepare);
+    if (prepare && stmtNo && *stmtNo != 0) {
+        // Recorded also when only the cursor failed: the statement stays prepared.
+        FStatements[*stmtNo] = text;
+        if (!cursor.empty()) FCursors[cursor] = *stmtNo;
+    }
+    CheckResult(r, prepare, text);
 }
 
 void TSaDbBase::SaOpen(bool open, const std::string& cursor, SQLDA* params) {
     LoadGateway();
-    CheckResult(FGateway->sa_open(FHandle, Bool(open), cursor.c_str(), params), open);
+    CheckResult(FGateway->sa_open(FHandle, Bool(open), cursor.c_str(), params), open, StatementOf(cursor));
 }
 
 int TSaDbBase::SaFetch(const std::string& cursor, SQLDA* results, int offset, bool absolute) {
     LoadGateway();
     int32_t r = FGateway->sa_fetch(FHandle, cursor.c_str(), results, Bool(absolute), offset);
-    if (r == 0) return 0;
-    if (r == -2) {
+    if (r == 0) return TSaDsBase::fsOk;
+    if (r == SA_ERR_ENGINE) {
         switch (FGateway->sa_getlasterror(FHandle, nullptr, 0)) {
-        case 100: return 1;
-        case -197: return 2;
-        case 104: return 3;
+        case SQLE_NOTFOUND: return TSaDsBase::fsNotFound;
+        case SQLE_NO_CURRENT_ROW: return TSaDsBase::fsNoCurrentRow;
+        case SQLE_ROW_UPDATED_WARNING: return TSaDsBase::fsRowChanged;
         }
     }
-    CheckResult(r, true);
-    return 0;
+    CheckResult(r, true, StatementOf(cursor));
+    return TSaDsBase::fsOk;
 }
 
 void TSaDbBase::SaCursChange(const std::string& cursor, int operation, SQLDA* da, SQLDA* da2) {
     LoadGateway();
-    CheckResult(FGateway->sa_curschange(FHandle, cursor.c_str(), operation, da, da2), true);
+    CheckResult(FGateway->sa_curschange(FHandle, cursor.c_str(), operation, da, da2), true, StatementOf(cursor));
 }
 
 void TSaDbBase::SaFillDa(SQLDA* da) {
@@ -198,24 +219,25 @@ void TSaDbBase::SaFillDa(SQLDA* da) {
 
 void TSaDbBase::SaExec(db_stmt_no stmtNo, SQLDA* params, SQLDA* results) {
     LoadGateway();
-    CheckResult(FGateway->sa_exec(FHandle, stmtNo, params, results), true);
+    CheckResult(FGateway->sa_exec(FHandle, stmtNo, params, results), true, StatementOf(stmtNo));
 }
 
 void TSaDbBase::SaExecImm(const std::string& text) {
     LoadGateway();
-    CheckResult(FGateway->sa_execimm(FHandle, text.c_str()), true);
+    CheckResult(FGateway->sa_execimm(FHandle, text.c_str()), true, text);
 }
 
 void TSaDbBase::SaDescBind(db_stmt_no stmtNo, bool fill, SQLDA** slot) {
     LoadGateway();
     int32_t r = FGateway->sa_descbind(FHandle, stmtNo, Bool(fill), Bool(FBlankPaddingOff), slot);
-    CheckResult(r, *slot == nullptr);
+    CheckResult(r, *slot == nullptr, StatementOf(stmtNo));
 }
 
 void TSaDbBase::SaGetData(const std::string& cursor, int column, void* userData, sa_piece_reader reader,
                           void* parameter) {
     LoadGateway();
-    CheckResult(FGateway->sa_getdata(FHandle, cursor.c_str(), column, userData, reader, parameter), true);
+    CheckResult(FGateway->sa_getdata(FHandle, cursor.c_str(), column, userData, reader, parameter), true,
+                StatementOf(cursor));
 }
 
 int TSaDbBase::SaGetSqlCount() { return FGateway ? FGateway->sa_getsqlcount(FHandle) : 0; }
@@ -276,7 +298,7 @@ int32_t TSaDbBase::GatewayCallback(void* binding, int32_t type, void* data) {
         case SA_CB_DROPPED:
             if (self->ConnDroppedEvent) self->ConnDroppedEvent();
             break;
-        case 9:
+        case CallbackDebugMessage:
             if (self->DebugMessageEvent && data) self->DebugMessageEvent(static_cast<const char*>(data));
             break;
         }

@@ -17,6 +17,7 @@
 #include <esqlgate.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -58,14 +59,15 @@ public:
     void Activate(bool on);
     void LoadGateway();
     void UnloadGateway();
-    // Raises SaException for a non-zero code when `raise` is set.
-    void CheckResult(int32_t code, bool raise);
+    // Raises SaException for a non-zero code when `raise` is set; statement: the text it ran.
+    void CheckResult(int32_t code, bool raise, const std::string& statement = std::string());
 
-    // kind: 0 rollback, 1 commit, 2 start.
-    void Transact(int kind);
-    void StartTransaction() { Transact(2); }
-    void Commit() { Transact(1); }
-    void Rollback() { Transact(0); }
+    // The kinds of sa_transact.
+    enum TTransactKind : int32_t { tkRollback = 0, tkCommit = 1, tkStart = 2 };
+    void Transact(TTransactKind kind);
+    void StartTransaction() { Transact(tkStart); }
+    void Commit() { Transact(tkCommit); }
+    void Rollback() { Transact(tkRollback); }
     // Commits unless the program runs a transaction of its own (doSaTransactions off).
     void CommitUnlessInTransaction();
 
@@ -73,7 +75,8 @@ public:
     void SaPrepare(bool prepare, bool fillParams, bool fillResults, const std::string& cursor, const std::string& text,
                    db_stmt_no* stmtNo, SQLDA** paramSlot, SQLDA** resultSlot, int options);
     void SaOpen(bool open, const std::string& cursor, SQLDA* params);
-    // 0 row fetched, 1 no row, 2 no current row, 3 the row changed since it was read.
+    // TSaDsBase::fsOk (row fetched), fsNotFound (no row), fsNoCurrentRow, fsRowChanged (the row
+    // changed since it was read).
     int SaFetch(const std::string& cursor, SQLDA* results, int offset, bool absolute);
     void SaCursChange(const std::string& cursor, int operation, SQLDA* da, SQLDA* da2);
     void SaFillDa(SQLDA* da);
@@ -90,10 +93,17 @@ public:
     void MonitorPrepare(TSaDsBase* wrapper, const std::string& text);
     void MonitorExecute(TSaDsBase* wrapper, SQLDA* params, const std::string& text);
 
-    // The connection callback given to sa_connect, with the binding as user data. Returns 0.
+    // The connection callback given to sa_connect, with the binding as user data. Returns 0;
+    // nothing it calls may throw back into the gateway.
     static int32_t GatewayCallback(void* binding, int32_t type, void* data);
+    // The callback type of the engine's debug messages (data: a zero-terminated text).
+    static constexpr int32_t CallbackDebugMessage = 9;
 
 private:
+    // The text a prepared statement or its cursor runs, for the errors they raise.
+    const std::string& StatementOf(db_stmt_no stmtNo) const;
+    const std::string& StatementOf(const std::string& cursor) const;
+
     void ReadDatabaseProperties();
     void MonitorSend(const std::string& message);
 
@@ -107,4 +117,6 @@ private:
     bool FCaseSensitive = false;
     bool FBlankPaddingOff = false;
     THWNDConnect FMonitor;
+    std::map<db_stmt_no, std::string> FStatements; // prepared statements' texts
+    std::map<std::string, db_stmt_no> FCursors;    // cursor name -> its statement
 };

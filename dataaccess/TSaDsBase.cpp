@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -21,21 +22,29 @@ struct TPieces {
     std::string Bytes;
     bool Null = false;
     bool Started = false;
+    std::exception_ptr Failure; // raised once the gateway has returned
 };
 
+// Called by the gateway for each piece: nothing may unwind into it, so a failure (no memory for
+// the value) is kept for the caller and the remaining pieces are ignored.
 int32_t ReadPiece(void* userData, const void* piece, int32_t length, int32_t offset, int32_t total, void*) {
     auto* pieces = static_cast<TPieces*>(userData);
-    if (total < 0) {
-        pieces->Null = true;
-        return 0;
+    if (pieces->Failure) return 0;
+    try {
+        if (total < 0) {
+            pieces->Null = true;
+            return 0;
+        }
+        if (!pieces->Started) {
+            pieces->Bytes.assign(size_t(total), '\0');
+            pieces->Started = true;
+        }
+        if (offset < 0 || length <= 0 || !piece) return 0;
+        size_t end = std::min(size_t(offset) + size_t(length), pieces->Bytes.size());
+        if (size_t(offset) < end) std::memcpy(pieces->Bytes.data() + offset, piece, end - size_t(offset));
+    } catch (...) {
+        pieces->Failure = std::current_exception();
     }
-    if (!pieces->Started) {
-        pieces->Bytes.assign(size_t(total), '\0');
-        pieces->Started = true;
-    }
-    if (offset < 0 || length <= 0 || !piece) return 0;
-    size_t end = std::min(size_t(offset) + size_t(length), pieces->Bytes.size());
-    if (size_t(offset) < end) std::memcpy(pieces->Bytes.data() + offset, piece, end - size_t(offset));
     return 0;
 }
 
@@ -233,6 +242,7 @@ void TSaDsBase::RestoreCharLengths() {
 std::string TSaDsBase::ReadLongData(int index, bool& isNull) {
     TPieces pieces;
     FDbBase->SaGetData(FCursorName, index + 1, &pieces, &ReadPiece, nullptr);
+    if (pieces.Failure) std::rethrow_exception(pieces.Failure);
     isNull = pieces.Null;
     return std::move(pieces.Bytes);
 }

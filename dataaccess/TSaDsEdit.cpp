@@ -7,8 +7,10 @@
 #include "dataaccess/SaMessages.h"
 #include "dataaccess/TSaColumnSlot.h"
 #include "dataaccess/TSaDb.h"
+#include "dataaccess/TSaTransaction.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -295,39 +297,12 @@ void TSaDs::RunChecked(const std::string& text, const std::vector<std::pair<int,
                        const char* noRow, const char* manyRows) {
     // Outside the program's own transaction the statement runs in one of its own, so that a
     // statement that hit several rows is undone rather than committed.
-    TSaDbBase* base = FSaDb ? &FSaDb->DbBase() : nullptr;
-    bool own = base && !base->InTransaction();
-    if (own) {
-        base->StartTransaction();
-        // Without the program's transaction mode the start above is only a mark; the engine
-        // commits each statement unless a transaction is begun.
-        if (!base->Options.Contains(doSaTransactions)) {
-            try {
-                TSaDsBase(base).ExecImmediate("BEGIN TRANSACTION");
-            } catch (...) {
-                base->Rollback();
-                throw;
-            }
-        }
-    }
-    auto undo = [&] {
-        if (!own) return;
-        try {
-            base->Rollback();
-        } catch (...) {}
-    };
-    try {
-        RunUpdate(text, binds);
-    } catch (...) {
-        undo();
-        throw;
-    }
+    std::optional<TSaTransaction> transaction;
+    if (FSaDb) transaction.emplace(FSaDb->DbBase());
+    RunUpdate(text, binds);
     int rows = FUpdateDs->RowsAffected();
-    if (rows != 1) {
-        undo();
-        RaiseSaError(SaException::ekCheck, 0, rows == 0 ? noRow : manyRows);
-    }
-    if (own) base->Commit();
+    if (rows != 1) RaiseSaError(SaException::ekCheck, 0, rows == 0 ? noRow : manyRows);
+    if (transaction) transaction->Commit();
 }
 
 void TSaDs::InternalPost() {

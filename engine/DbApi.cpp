@@ -61,31 +61,60 @@ void SetCode(sqlca* ca, TDbClient* client, int code, const std::string& arg, con
     if (client) client->lastText = text;
 }
 
+// Turns whatever body throws into the area's code and text.
+template <class F> void Guard(sqlca* ca, TDbClient* client, F&& body) noexcept {
+    try {
+        try {
+            body();
+        } catch (const TDbException& e) {
+            SetCode(ca, client, e.Code(), e.Arg(), e.what());
+        } catch (const std::bad_alloc&) {
+            SetCode(ca, client, SQLE_NO_MEMORY, {}, TDbException::Message(SQLE_NO_MEMORY));
+        } catch (const std::exception& e) {
+            SetCode(ca, client, SQLE_ERROR, e.what(), TDbException::Message(SQLE_ERROR, e.what()));
+        } catch (...) {
+            SetCode(ca, client, SQLE_ERROR, {}, TDbException::Message(SQLE_ERROR));
+        }
+    } catch (...) {
+        // Even making the text failed (no memory): the code alone.
+        ca->sqlcode = SQLE_NO_MEMORY;
+    }
+}
+
 // Runs one call on the client of ca; request: bracketed by the start and finish callbacks.
-template <class F> void Run(sqlca* ca, bool request, F&& body) {
+// The caller's callbacks run here too (start, finish, and connection dropped after a failure of
+// the file), each under the same guard: a failing callback makes the request fail, never
+// unwinds into the caller.
+template <class F> void Run(sqlca* ca, bool request, F&& body) noexcept {
     if (!ca) return;
     Reset(ca);
-    TDbClient* client = Find(ca);
+    TDbClient* client = nullptr;
+    Guard(ca, nullptr, [&] { client = Find(ca); });
+    if (ca->sqlcode != 0) return;
     if (!client) {
         SetCode(ca, nullptr, SQLE_NOT_CONNECTED, {}, {});
         return;
     }
     client->lastText.clear();
-    if (request) client->BeginRequest();
-    try {
+    bool started = false;
+    Guard(ca, client, [&] {
+        if (request) {
+            client->BeginRequest();
+            started = true;
+        }
         int code = body(*client);
         if (code != 0) SetCode(ca, client, code, {}, TDbException::Message(code));
-    } catch (const TDbException& e) {
-        SetCode(ca, client, e.Code(), e.Arg(), e.what());
-        if (TDbConnection* conn = client->CurrentOrNone()) conn->AfterFailure();
-    } catch (const std::bad_alloc&) {
-        SetCode(ca, client, SQLE_NO_MEMORY, {}, TDbException::Message(SQLE_NO_MEMORY));
-    } catch (const std::exception& e) {
-        SetCode(ca, client, SQLE_ERROR, e.what(), TDbException::Message(SQLE_ERROR, e.what()));
-    } catch (...) {
-        SetCode(ca, client, SQLE_ERROR, {}, TDbException::Message(SQLE_ERROR));
+    });
+    if (ca->sqlcode < 0)
+        Guard(ca, client, [&] {
+            if (TDbConnection* conn = client->CurrentOrNone()) conn->AfterFailure();
+        });
+    if (started) {
+        // The request's own outcome stays when only the finish callback fails.
+        int code = ca->sqlcode;
+        Guard(ca, client, [&] { client->EndRequest(); });
+        if (code != 0) ca->sqlcode = code;
     }
-    if (request) client->EndRequest();
 }
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
@@ -118,19 +147,21 @@ DBLIB_EXPORT unsigned int db_init(struct sqlca* ca) {
 
 DBLIB_EXPORT unsigned int db_fini(struct sqlca* ca) {
     if (!ca) return 0;
-    std::unique_ptr<TDbClient> client;
-    {
-        std::lock_guard lock(gClientsLock);
-        auto it = gClients.find(ca);
-        if (it == gClients.end()) return 0;
-        client = std::move(it->second);
-        gClients.erase(it);
-        gGeneration.fetch_add(1, std::memory_order_release);
-    }
     try {
+        std::unique_ptr<TDbClient> client;
+        {
+            std::lock_guard lock(gClientsLock);
+            auto it = gClients.find(ca);
+            if (it == gClients.end()) return 0;
+            client = std::move(it->second);
+            gClients.erase(it);
+            gGeneration.fetch_add(1, std::memory_order_release);
+        }
         client.reset();
-    } catch (...) {}
-    return 1;
+        return 1;
+    } catch (...) {
+        return 0;
+    }
 }
 
 DBLIB_EXPORT unsigned int db_string_connect(struct sqlca* ca, const char* connect_string) {
@@ -144,29 +175,42 @@ DBLIB_EXPORT unsigned int db_string_connect(struct sqlca* ca, const char* connec
 
 DBLIB_EXPORT void db_register_a_callback(struct sqlca* ca, int index, db_callback handler) {
     if (!ca) return;
-    if (TDbClient* c = Find(ca)) c->SetCallback(index, handler);
+    try {
+        if (TDbClient* c = Find(ca)) c->SetCallback(index, handler);
+    } catch (...) {
+        // Only the look-up's lock can fail; the callback stays as it was.
+    }
 }
 
 DBLIB_EXPORT unsigned int db_cancel_request(struct sqlca* ca) {
     if (!ca) return 0;
-    TDbClient* c = Find(ca);
-    return c && c->Cancel() ? 1 : 0;
+    try {
+        TDbClient* c = Find(ca);
+        return c && c->Cancel() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 DBLIB_EXPORT char* sqlerror_message(struct sqlca* ca, char* buffer, int max) {
     if (!buffer || max <= 0) return buffer;
-    std::string text;
-    if (ca) {
-        TDbClient* c = Find(ca);
-        if (c) text = c->lastText;
-        if (text.empty() && ca->sqlcode != 0) text = TDbException::Message(ca->sqlcode);
+    buffer[0] = 0;
+    try {
+        std::string text;
+        if (ca) {
+            TDbClient* c = Find(ca);
+            if (c) text = c->lastText;
+            if (text.empty() && ca->sqlcode != 0) text = TDbException::Message(ca->sqlcode);
+        }
+        size_t n = std::min(text.size(), (size_t)max - 1);
+        // Never cut a UTF-8 character in two.
+        if (n < text.size())
+            while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = 0;
+    } catch (...) {
+        // No memory for the text: an empty one.
     }
-    size_t n = std::min(text.size(), (size_t)max - 1);
-    // Never cut a UTF-8 character in two.
-    if (n < text.size())
-        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
     return buffer;
 }
 

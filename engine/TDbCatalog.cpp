@@ -1,7 +1,9 @@
 #include "TDbCatalog.h"
 
 #include "TDbException.h"
+#include "TDbSecret.h"
 #include "TDbSqlite.h"
+#include "TDbTransaction.h"
 #include "dblib7.h"
 
 #include <sodium.h>
@@ -81,33 +83,25 @@ std::string TDbCatalog::HashPassword(const std::string& password) {
 }
 
 void TDbCatalog::Create(TDbSqlite& db, const std::string& dbaPassword) {
-    db.Exec("BEGIN");
-    try {
-        db.Exec(kSchema);
-        auto ver = db.Prepare("INSERT INTO sys_engine (name, value) VALUES ('catalogue_version', ?)");
-        ver->Bind(1, TDbValue::OfText(std::to_string(CatalogueVersion)));
-        ver->Step();
-        auto info = db.Prepare("INSERT INTO sysinfo (case_sensitivity, blank_padding, default_collation, "
-                               "page_size, catalogue_version) VALUES ('N', 'N', 'UTF-8', ?, ?)");
-        auto page = db.Prepare("PRAGMA page_size");
-        page->Step();
-        info->Bind(1, page->Column(0));
-        info->Bind(2, TDbValue::OfInt(CatalogueVersion));
-        info->Step();
-        std::string hash = HashPassword(dbaPassword);
-        auto dba = db.Prepare("INSERT INTO sys_user (user_id, user_name, password, connect_auth, dba_auth, "
-                              "resource_auth, is_group) VALUES (1, 'DBA', ?, 'Y', 'Y', 'Y', 'Y')");
-        dba->Bind(1, TDbValue::OfText(hash));
-        dba->Step();
-        sodium_memzero(hash.data(), hash.size());
-        db.Exec("INSERT INTO sys_group (group_id, group_member) VALUES (2, 1)");
-        db.Exec("COMMIT");
-    } catch (...) {
-        try {
-            db.Exec("ROLLBACK");
-        } catch (...) {}
-        throw;
-    }
+    TDbTransaction tx(db);
+    db.Exec(kSchema);
+    auto ver = db.Prepare("INSERT INTO sys_engine (name, value) VALUES ('catalogue_version', ?)");
+    ver->Bind(1, TDbValue::OfText(std::to_string(CatalogueVersion)));
+    ver->Step();
+    auto info = db.Prepare("INSERT INTO sysinfo (case_sensitivity, blank_padding, default_collation, "
+                           "page_size, catalogue_version) VALUES ('N', 'N', 'UTF-8', ?, ?)");
+    auto page = db.Prepare("PRAGMA page_size");
+    page->Step();
+    info->Bind(1, page->Column(0));
+    info->Bind(2, TDbValue::OfInt(CatalogueVersion));
+    info->Step();
+    TDbSecret hash(HashPassword(dbaPassword));
+    auto dba = db.Prepare("INSERT INTO sys_user (user_id, user_name, password, connect_auth, dba_auth, "
+                          "resource_auth, is_group) VALUES (1, 'DBA', ?, 'Y', 'Y', 'Y', 'Y')");
+    dba->Bind(1, TDbValue::OfText(hash.Value()));
+    dba->Step();
+    db.Exec("INSERT INTO sys_group (group_id, group_member) VALUES (2, 1)");
+    tx.Commit();
 }
 
 bool TDbCatalog::IsEngineDatabase(TDbSqlite& db) {
@@ -160,9 +154,9 @@ int64_t UserIdOf(TDbSqlite& db, const std::string& name, bool* isGroup = nullptr
 
 void TDbCatalog::GrantConnect(TDbSqlite& db, const std::string& user, const std::string& password) {
     if (user.empty()) throw TDbException(SQLE_USER_NOT_FOUND, user);
-    std::string hash = HashPassword(password);
+    TDbSecret hash(HashPassword(password));
     int64_t id = UserIdOf(db, user);
-    std::unique_ptr<TDbSqliteStmt> q;
+    std::unique_ptr<TDbDriverStmt> q;
     if (id >= 0) {
         q = db.Prepare("UPDATE sys_user SET password = ?, connect_auth = 'Y' WHERE user_id = ?");
         q->Bind(2, TDbValue::OfInt(id));
@@ -172,9 +166,8 @@ void TDbCatalog::GrantConnect(TDbSqlite& db, const std::string& user, const std:
                        "VALUES ((SELECT max(100, max(user_id) + 1) FROM sys_user), ?2, ?1, 'Y')");
         q->Bind(2, TDbValue::OfText(user));
     }
-    q->Bind(1, TDbValue::OfText(hash));
+    q->Bind(1, TDbValue::OfText(hash.Value()));
     q->Step();
-    sodium_memzero(hash.data(), hash.size());
     if (id < 0) {
         auto pub = db.Prepare("INSERT OR IGNORE INTO sys_group (group_id, group_member) VALUES (2, ?)");
         pub->Bind(1, TDbValue::OfInt(UserIdOf(db, user)));

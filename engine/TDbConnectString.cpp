@@ -1,5 +1,5 @@
 #include "TDbConnectString.h"
-#include "TDbText.h"
+#include "core/Text.h"
 
 #include "TDbSecret.h"
 

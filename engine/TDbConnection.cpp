@@ -1,5 +1,5 @@
 #include "TDbConnection.h"
-#include "TDbText.h"
+#include "core/Text.h"
 
 #include "TDbCatalog.h"
 #include "TDbClient.h"
@@ -7,6 +7,7 @@
 #include "TDbDescriptor.h"
 #include "TDbException.h"
 #include "TDbSecret.h"
+#include "sql/TDbSqlScript.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,12 +39,8 @@ TDbConnection::TDbConnection(TDbClient& client, const std::string& name) : clien
 TDbConnection::~TDbConnection() {
     cursors_.clear();
     statements_.clear();
-    if (db_.IsOpen() && !db_.AutoCommit()) {
-        // Work that was never committed is rolled back, as on any lost connection.
-        try {
-            db_.Exec("ROLLBACK");
-        } catch (...) {}
-    }
+    // Work that was never committed is rolled back, as on any lost connection.
+    tx_.reset();
     db_.SetHooks(nullptr);
     db_.Close();
 }
@@ -148,17 +145,21 @@ void TDbConnection::BeforeWrite() {
     // Open cursors would keep the transaction on an older snapshot than another connection's
     // last commit, which SQLite refuses to write on; they let go and resume later.
     for (auto& [name, cursor] : cursors_) cursor->Suspend();
-    db_.Exec("BEGIN IMMEDIATE");
+    tx_.emplace(db_, "BEGIN IMMEDIATE");
 }
 
 void TDbConnection::Commit() {
-    if (!db_.AutoCommit()) db_.Exec("COMMIT");
+    if (!tx_) return;
+    tx_->Commit();
+    tx_.reset();
 }
 
 void TDbConnection::Rollback() {
-    if (db_.AutoCommit()) return;
-    for (auto& [name, cursor] : cursors_) cursor->Suspend();
-    db_.Exec("ROLLBACK");
+    if (!tx_) return;
+    if (!db_.AutoCommit())
+        for (auto& [name, cursor] : cursors_) cursor->Suspend();
+    tx_->Rollback();
+    tx_.reset();
 }
 
 int TDbConnection::Execute(TDbStatement& st, const sqlda* params, sqlda* results, int32_t& rowCount) {
@@ -168,18 +169,18 @@ int TDbConnection::Execute(TDbStatement& st, const sqlda* params, sqlda* results
     case TDbSql::Commit: Commit(); return 0;
     case TDbSql::Rollback: Rollback(); return 0;
     case TDbSql::NoOp: return 0;
-    case TDbSql::SetOption: options_[Upper(st.Sql().name)] = st.Sql().text; return 0;
+    case TDbSql::SetOption: options_[UpperCaseAscii(st.Sql().name)] = st.Sql().text; return 0;
     case TDbSql::GrantConnect:
     case TDbSql::RevokeConnect:
     case TDbSql::GrantMembership: ChangeUsers(st.Sql()); return 0;
     case TDbSql::Message: client_.Message(st.Sql().type, 0, st.Sql().text); return 0;
     case TDbSql::Ddl: Commit(); break; // a schema change commits what came before and itself
-    case TDbSql::CreateVariable: variables_.Create(st.Sql().name, st.Sql().type != 0); return 0;
+    case TDbSql::CreateVariable: variables_.Create(st.Sql().name, st.Sql().type == TDbSql::BinaryVariable); return 0;
     case TDbSql::DropVariable: variables_.Drop(st.Sql().name); return 0;
     case TDbSql::SetVariable: // variables stand outside the transactions of the file
     case TDbSql::Plain: break;
     }
-    TDbSqliteStmt& stmt = *st.Stmt();
+    TDbDriverStmt& stmt = *st.Stmt();
     stmt.Reset();
     TDbStatement::Bind(stmt, params, stmt.ParamCount());
     if (st.Sql().kind == TDbSql::Plain && !stmt.ReadOnly()) BeforeWrite();
@@ -211,7 +212,7 @@ void TDbConnection::ExecuteImmediate(const std::string& text, int32_t& rowCount)
         ~Pieces() {
             for (auto& p : list) TDbSecret::Wipe(p);
         } // a GRANT holds a password
-    } pieces{TDbDialect::SplitStatements(text)};
+    } pieces{TDbSqlScript::Split(text)};
     for (const std::string& piece : pieces.list) {
         TDbStatement st(db_, piece, &variables_);
         Execute(st, nullptr, nullptr, rowCount);
@@ -219,7 +220,7 @@ void TDbConnection::ExecuteImmediate(const std::string& text, int32_t& rowCount)
 }
 
 std::string TDbConnection::Option(const std::string& name) const {
-    auto it = options_.find(Upper(name));
+    auto it = options_.find(UpperCaseAscii(name));
     return it == options_.end() ? std::string() : it->second;
 }
 

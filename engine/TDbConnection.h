@@ -6,11 +6,13 @@
 #include "TDbCursor.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
+#include "TDbTransaction.h"
 #include "dblib7.h"
 
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
@@ -28,7 +30,8 @@ public:
     // Opens the file the connection string names and checks the user.
     void Open(const TDbConnectString& cs);
     const std::string& Name() const { return name_; }
-    TDbSqlite& Db() { return db_; }
+    // The back end the connection's statements and cursors run on.
+    TDbDriver& Driver() { return db_; }
 
     // Throws SQLE_CONNECTION_TERMINATED (once telling the client) when the file is gone.
     void CheckAlive();
@@ -69,6 +72,7 @@ private:
     ino_t ino_ = 0;
     bool dropped_ = false;
     TDbSqlite db_;
+    std::optional<TDbTransaction> tx_; // the chained transaction, from the first change on
     std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;
     std::unordered_map<std::string, std::unique_ptr<TDbCursor>> cursors_;
     TDbCursor* lastCursor_ = nullptr; // the last one looked up, with its name

@@ -3,8 +3,8 @@
 #include "TDbConnection.h"
 #include "TDbDescriptor.h"
 #include "TDbException.h"
-#include "TDbSqlLexer.h"
 #include "TDbStatement.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,27 +14,22 @@ namespace dblib {
 
 namespace {
 
-std::string Quote(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
+std::string Quote(const std::string& name) { return TDbSqlLexer::QuoteName(name); }
 
-bool HasWord(const std::string& text, const char* word) {
-    std::string u(text);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return (char)std::toupper(c); });
-    return u.find(word) != std::string::npos;
+// True when the statement has, outside quotes and comments, a word of the list (each as upper
+// case).
+bool HasAnyWord(const std::vector<TDbToken>& tokens, std::initializer_list<const char*> words) {
+    for (const TDbToken& t : tokens)
+        for (const char* w : words)
+            if (t.IsWord(w)) return true;
+    return false;
 }
 
 constexpr const char* kRowidName = "\"__dblib_rowid\"";
 
 // True when an ORDER BY names a result column by its number, which the extra row-id column
 // would shift.
-bool PositionalOrder(const std::string& text) {
-    auto tokens = TDbSqlLexer::Tokens(text);
+bool PositionalOrder(const std::vector<TDbToken>& tokens) {
     bool inOrder = false;
     const TDbToken* prev = nullptr;
     for (auto& t : tokens) {
@@ -57,27 +52,27 @@ TDbCursor::TDbCursor(TDbConnection& conn, TDbStatement& stmt, db_stmt_no stmtNo,
     runText_ = stmt.Sql().text;
     // A single-table query also reads the row id, so that the row can be read again, changed
     // and deleted through the cursor.
-    const std::string& text = runText_;
-    if (!Table().empty() && !PositionalOrder(text) && !HasWord(text, "GROUP BY") && !HasWord(text, "DISTINCT") &&
-        !HasWord(text, "UNION") && !HasWord(text, "INTERSECT") && !HasWord(text, "EXCEPT")) {
-        size_t at = 0;
-        while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;
-        if (at + 6 <= text.size() && HasWord(text.substr(at, 6), "SELECT")) {
-            std::string augmented = text.substr(0, at + 6) + " rowid AS " + kRowidName + "," + text.substr(at + 6);
-            try {
-                run_ = conn.Db().Prepare(augmented);
-                if (run_ && run_->ColumnCount() == ColumnCount() + 1) {
-                    runText_ = augmented;
-                    base_ = 1;
-                } else {
-                    run_.reset();
-                }
-            } catch (const TDbException&) {
+    auto tokens = TDbSqlLexer::Tokens(runText_);
+    size_t first = 0;
+    while (first < tokens.size() && tokens[first].kind == TDbToken::Space) ++first;
+    if (!Table().empty() && first < tokens.size() && tokens[first].IsWord("SELECT") && !PositionalOrder(tokens) &&
+        !HasAnyWord(tokens, {"GROUP", "DISTINCT", "UNION", "INTERSECT", "EXCEPT"})) {
+        std::string augmented = TDbSqlLexer::Join({tokens.begin(), tokens.begin() + first + 1}) + " " +
+                                conn.Driver().RowIdName() + " AS " + kRowidName + "," +
+                                TDbSqlLexer::Join({tokens.begin() + first + 1, tokens.end()});
+        try {
+            run_ = conn.Driver().Prepare(augmented);
+            if (run_ && run_->ColumnCount() == ColumnCount() + 1) {
+                runText_ = augmented;
+                base_ = 1;
+            } else {
                 run_.reset();
             }
+        } catch (const TDbException&) {
+            run_.reset();
         }
     }
-    if (!run_) run_ = conn.Db().Prepare(runText_);
+    if (!run_) run_ = conn.Driver().Prepare(runText_);
     values_.resize((size_t)ColumnCount());
 }
 
@@ -255,7 +250,7 @@ int TDbCursor::Deliver(int64_t t, bool fresh, sqlda* da) {
 }
 
 bool TDbCursor::Reread(int64_t rowid, std::vector<TDbValue>& values) {
-    if (!reread_) reread_ = conn_.Db().Prepare("SELECT * FROM (" + runText_ + ") WHERE " + kRowidName + " = ?");
+    if (!reread_) reread_ = conn_.Driver().Prepare("SELECT * FROM (" + runText_ + ") WHERE " + kRowidName + " = ?");
     reread_->Reset();
     for (size_t i = 0; i < params_.size(); ++i) reread_->Bind((int)i + 1, params_[i]);
     reread_->Bind((int)params_.size() + 1, TDbValue::OfInt(rowid));
@@ -300,10 +295,10 @@ void TDbCursor::Put(const sqlda* values, sqlda* into, int32_t& rowCount) {
     std::string sql = names.empty() ? "INSERT INTO " + Quote(table) + " DEFAULT VALUES"
                                     : "INSERT INTO " + Quote(table) + " (" + names + ") VALUES (" + marks + ")";
     conn_.BeforeWrite();
-    auto ins = conn_.Db().Prepare(sql);
+    auto ins = conn_.Driver().Prepare(sql);
     for (size_t i = 0; i < bound.size(); ++i) ins->Bind((int)i + 1, bound[i]);
     while (ins->Step()) {}
-    int64_t rowid = conn_.Db().LastRowid();
+    int64_t rowid = conn_.Driver().LastRowid();
     rowCount = 1;
     if (!into) return;
     TDbDescriptor::Check(into);
@@ -312,7 +307,8 @@ void TDbCursor::Put(const sqlda* values, sqlda* into, int32_t& rowCount) {
         if (i) list += ", ";
         list += cols[(size_t)i].origin.empty() ? std::string("NULL") : Quote(cols[(size_t)i].origin);
     }
-    auto back = conn_.Db().Prepare("SELECT " + list + " FROM " + Quote(table) + " WHERE rowid = ?");
+    auto back = conn_.Driver().Prepare("SELECT " + list + " FROM " + Quote(table) + " WHERE " +
+                                       conn_.Driver().RowIdName() + " = ?");
     back->Bind(1, TDbValue::OfInt(rowid));
     if (back->Step()) {
         int m = std::min<int>({into->sqld, into->sqln, ColumnCount()});
@@ -339,11 +335,12 @@ void TDbCursor::Update(const sqlda* values, int32_t& rowCount) {
     }
     if (sets.empty()) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
     conn_.BeforeWrite();
-    auto upd = conn_.Db().Prepare("UPDATE " + Quote(table) + " SET " + sets + " WHERE rowid = ?");
+    auto upd = conn_.Driver().Prepare("UPDATE " + Quote(table) + " SET " + sets + " WHERE " +
+                                      conn_.Driver().RowIdName() + " = ?");
     for (size_t i = 0; i < bound.size(); ++i) upd->Bind((int)i + 1, bound[i]);
     upd->Bind((int)bound.size() + 1, TDbValue::OfInt(rowid));
     while (upd->Step()) {}
-    rowCount = (int32_t)conn_.Db().Changes();
+    rowCount = (int32_t)conn_.Driver().Changes();
     if (rowCount == 0) throw TDbException(SQLE_NO_CURRENT_ROW);
     // The cursor's own change is not a change "since it was read".
     std::vector<TDbValue> now(values_.size());
@@ -359,10 +356,10 @@ void TDbCursor::Delete(int32_t& rowCount) {
     std::string table = Table();
     if (table.empty() || !base_) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
     conn_.BeforeWrite();
-    auto del = conn_.Db().Prepare("DELETE FROM " + Quote(table) + " WHERE rowid = ?");
+    auto del = conn_.Driver().Prepare("DELETE FROM " + Quote(table) + " WHERE " + conn_.Driver().RowIdName() + " = ?");
     del->Bind(1, TDbValue::OfInt(rowid));
     while (del->Step()) {}
-    rowCount = (int32_t)conn_.Db().Changes();
+    rowCount = (int32_t)conn_.Driver().Changes();
     if (rowCount == 0) throw TDbException(SQLE_NO_CURRENT_ROW);
 }
 

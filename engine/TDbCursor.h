@@ -1,13 +1,13 @@
 // A named cursor over a prepared statement. Positions run from 0 (before the first row) to
-// N+1 (after the last). Rows are read from SQLite only as far as a move needs; a scroll
+// N+1 (after the last). Rows are read from the back end only as far as a move needs; a scroll
 // cursor keeps what it has read so that it can move back, a no-scroll cursor keeps only the
 // current row. A dynamic cursor over a single table reads a row again by its row id when it
 // comes back to it, and so reports rows deleted (-197) or changed (104) since they were read.
 // States: declared -> open -> closed (reopenable) -> dropped with its statement.
 #pragma once
 
+#include "TDbDriver.h"
 #include "TDbRowStore.h"
-#include "TDbSqlite.h"
 #include "dblib7.h"
 
 #include <memory>
@@ -35,7 +35,7 @@ public:
     void Update(const sqlda* values, int32_t& rowCount);
     void Delete(int32_t& rowCount);
     void GetData(unsigned int column, uint32_t offset, sqlda* da, int32_t& rowCount);
-    // Lets go of the SQLite statement (and with it the snapshot of the data it reads), so
+    // Lets go of the back end's statement (and with it the snapshot of the data it reads), so
     // that the connection can write on the latest data or roll back; the cursor runs its
     // statement again and steps to its row on next use.
     void Suspend();
@@ -61,8 +61,8 @@ private:
     bool scroll_;
 
     std::string runText_; // the statement as the cursor runs it
-    std::unique_ptr<TDbSqliteStmt> run_;
-    std::unique_ptr<TDbSqliteStmt> reread_;
+    std::unique_ptr<TDbDriverStmt> run_;
+    std::unique_ptr<TDbDriverStmt> reread_;
     int base_ = 0;                        // 1 when column 0 is the row id
     std::vector<std::string> paramStore_; // parameter values of the last open
     std::vector<TDbValue> params_;

@@ -1,12 +1,12 @@
 #include "TDbDialect.h"
-#include "TDbText.h"
+#include "core/Text.h"
 
 #include "TDbException.h"
 #include "TDbSecret.h"
-#include "TDbSqlLexer.h"
 #include "TDbSqlRewriter.h"
 #include "TDbTypes.h"
 #include "dblib7.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,100 +23,55 @@ std::string Words(const std::string& s) {
         if (std::isspace((unsigned char)c)) {
             if (!out.empty() && out.back() != ' ') out += ' ';
         } else {
-            out += (char)std::toupper((unsigned char)c);
+            out += c;
         }
     }
     if (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
+    return UpperCaseAscii(out);
 }
 
 bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-// Splits at top-level commas (outside quotes and brackets).
+using Tokens = std::vector<TDbToken>;
+
+// The text of tokens [b, e).
+std::string Join(const Tokens& t, size_t b, size_t e) {
+    std::string out;
+    for (size_t k = b; k < e && k < t.size(); ++k) out += t[k].text;
+    return out;
+}
+
+// Splits at top-level commas (outside quotes and brackets); each part without its blanks.
 std::vector<std::string> SplitTop(const std::string& s) {
     std::vector<std::string> parts;
+    std::string part;
     int depth = 0;
-    char quote = 0;
-    size_t start = 0;
-    for (size_t k = 0; k < s.size(); ++k) {
-        char c = s[k];
-        if (quote) {
-            if (c == quote) quote = 0;
+    for (const TDbToken& t : TDbSqlLexer::Tokens(s)) {
+        if (t.IsPunct("(")) ++depth;
+        else if (t.IsPunct(")")) --depth;
+        else if (t.IsPunct(",") && depth == 0) {
+            parts.push_back(Trim(part));
+            part.clear();
             continue;
         }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') quote = c == '[' ? ']' : c;
-        else if (c == '(') ++depth;
-        else if (c == ')') --depth;
-        else if (c == ',' && depth == 0) {
-            parts.push_back(Trim(s.substr(start, k - start)));
-            start = k + 1;
-        }
+        part += t.text;
     }
-    parts.push_back(Trim(s.substr(start)));
+    parts.push_back(Trim(part));
     return parts;
 }
 
-// Position of a keyword at top level (outside quotes and brackets), as a whole word.
-size_t FindTop(const std::string& s, const std::string& upperWord, size_t from = 0) {
+// Byte position of a keyword at top level (outside quotes, comments and brackets), at or after
+// from; npos when there is none.
+size_t FindTop(const std::string& s, const char* upperWord, size_t from = 0) {
     int depth = 0;
-    char quote = 0;
-    for (size_t k = from; k < s.size(); ++k) {
-        char c = s[k];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            quote = c == '[' ? ']' : c;
-            continue;
-        }
-        if (c == '(') {
-            ++depth;
-            continue;
-        }
-        if (c == ')') {
-            --depth;
-            continue;
-        }
-        if (depth != 0 || k + upperWord.size() > s.size()) continue;
-        bool before = k == 0 || !(std::isalnum((unsigned char)s[k - 1]) || s[k - 1] == '_');
-        size_t e = k + upperWord.size();
-        bool after = e >= s.size() || !(std::isalnum((unsigned char)s[e]) || s[e] == '_');
-        if (before && after && Upper(s.substr(k, upperWord.size())) == upperWord) return k;
+    size_t at = 0;
+    for (const TDbToken& t : TDbSqlLexer::Tokens(s)) {
+        if (t.IsPunct("(")) ++depth;
+        else if (t.IsPunct(")")) --depth;
+        else if (depth == 0 && at >= from && t.IsWord(upperWord)) return at;
+        at += t.text.size();
     }
     return std::string::npos;
-}
-
-// True when position pos lies outside quotes and brackets.
-bool AtTop(const std::string& s, size_t pos) {
-    int depth = 0;
-    char quote = 0;
-    for (size_t k = 0; k < pos && k < s.size(); ++k) {
-        char c = s[k];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') quote = c == '[' ? ']' : c;
-        else if (c == '(') ++depth;
-        else if (c == ')') --depth;
-    }
-    return depth == 0 && !quote;
-}
-
-std::string Unquote(std::string name) {
-    if (name.size() >= 2 && (name[0] == '"' || name[0] == '[' || name[0] == '`'))
-        name = name.substr(1, name.size() - 2);
-    return name;
-}
-
-std::string Quote(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // The significant tokens of a statement (blanks and comments dropped).
@@ -206,44 +161,39 @@ TDbSql TDbDialect::Translate(const std::string& textIn) {
     } else if (StartsWith(w, "CREATE VARIABLE ") || StartsWith(w, "DROP VARIABLE ")) {
         // CREATE VARIABLE name type / DROP VARIABLE name
         bool create = w[0] == 'C';
-        std::string rest = Trim(text.substr(Upper(text).find("VARIABLE") + 8));
-        size_t blank = rest.find_first_of(" \t\r\n");
+        auto t = TDbSqlLexer::Tokens(text);
+        size_t k = 0, seen = 0;
+        for (; k < t.size() && seen < 3; ++k)
+            if (t[k].kind != TDbToken::Space && ++seen == 3) break;
         sql.kind = create ? TDbSql::CreateVariable : TDbSql::DropVariable;
-        sql.name = rest.substr(0, blank);
-        std::string type = blank == std::string::npos ? std::string() : Words(rest.substr(blank));
-        sql.type = type.find("BINARY") != std::string::npos || type.find("BLOB") != std::string::npos ? 1 : 0;
+        sql.name = k < t.size() ? t[k].text : std::string();
+        std::string type = Words(Join(t, k + 1, t.size()));
+        sql.type = type.find("BINARY") != std::string::npos || type.find("BLOB") != std::string::npos
+                       ? TDbSql::BinaryVariable
+                       : 0;
     } else if (StartsWith(w, "SET ") && text.find('=') != std::string::npos) {
         // SET name = expression
-        size_t eq = text.find('=');
-        std::string name = Trim(text.substr(3, eq - 3));
-        if (!name.empty() && name.find_first_of(" \t\r\n") == std::string::npos) {
+        auto t = TDbSqlLexer::Tokens(text);
+        size_t eq = 0;
+        while (eq < t.size() && !t[eq].IsPunct("=")) ++eq;
+        std::string name = Trim(Join(t, 1, eq));
+        if (eq < t.size() && !name.empty() && name.find_first_of(" \t\r\n") == std::string::npos) {
             sql.kind = TDbSql::SetVariable;
             sql.name = name;
-            sql.text = Trim(text.substr(eq + 1));
+            sql.text = Trim(Join(t, eq + 1, t.size()));
         }
     } else if (StartsWith(w, "MESSAGE '") && w.size() > 10 && (w.substr(w.size() - 10) == " TO CLIENT")) {
         // MESSAGE 'text' [TYPE INFO|WARNING|ACTION|STATUS] TO CLIENT: sent to the message callback.
-        size_t open = text.find('\'');
-        std::string body;
-        size_t k = open + 1;
-        for (; k < text.size(); ++k) {
-            if (text[k] == '\'') {
-                if (k + 1 < text.size() && text[k + 1] == '\'') {
-                    body += '\'';
-                    ++k;
-                    continue;
-                }
-                break;
-            }
-            body += text[k];
-        }
-        std::string rest = Words(text.substr(std::min(k + 1, text.size())));
+        auto t = TDbSqlLexer::Tokens(text);
+        size_t k = 0;
+        while (k < t.size() && t[k].kind != TDbToken::Literal) ++k;
+        std::string rest = Words(Join(t, k + 1, t.size()));
         sql.kind = TDbSql::Message;
-        sql.text = body;
-        sql.type = rest.find("TYPE WARNING") != std::string::npos  ? 1
-                   : rest.find("TYPE ACTION") != std::string::npos ? 2
-                   : rest.find("TYPE STATUS") != std::string::npos ? 3
-                                                                   : 0;
+        sql.text = k < t.size() ? TDbSqlLexer::LiteralValue(t[k].text) : std::string();
+        sql.type = rest.find("TYPE WARNING") != std::string::npos  ? MESSAGE_TYPE_WARNING
+                   : rest.find("TYPE ACTION") != std::string::npos ? MESSAGE_TYPE_ACTION
+                   : rest.find("TYPE STATUS") != std::string::npos ? MESSAGE_TYPE_STATUS
+                                                                   : MESSAGE_TYPE_INFO;
     } else if ((StartsWith(w, "GRANT ") || StartsWith(w, "REVOKE ")) && UserStatement(text, sql)) {
         // The copies of the statement hold the password.
         TDbSecret::Wipe(text);
@@ -254,8 +204,13 @@ TDbSql TDbDialect::Translate(const std::string& textIn) {
                    "THEN 'Ошибок не обнаружено' ELSE group_concat(integrity_check, char(10)) END AS Messages "
                    "FROM pragma_integrity_check";
     else if (StartsWith(w, "DELETE ALL FROM ")) {
-        size_t at = Upper(text).find("ALL");
-        sql.text = text.substr(0, at) + text.substr(at + 4);
+        // Without the word ALL and one blank after it.
+        auto t = TDbSqlLexer::Tokens(text);
+        size_t all = 0;
+        while (all < t.size() && !t[all].IsWord("ALL")) ++all;
+        if (all < t.size()) t[all].text.clear();
+        if (all + 1 < t.size() && t[all + 1].kind == TDbToken::Space) t[all + 1].text.erase(0, 1);
+        sql.text = TDbSqlLexer::Join(t);
     } else if (StartsWith(w, "CREATE TABLE ") || StartsWith(w, "CREATE GLOBAL TEMPORARY TABLE ")) {
         sql.kind = TDbSql::Ddl;
         sql.text = AddLengthChecks(text);
@@ -265,46 +220,6 @@ TDbSql TDbDialect::Translate(const std::string& textIn) {
     if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl || sql.kind == TDbSql::SetVariable)
         sql.text = TDbSqlRewriter::Rewrite(sql.text);
     return sql;
-}
-
-std::vector<std::string> TDbDialect::SplitStatements(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    char quote = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
-        char c = text[k];
-        if (quote) {
-            if (c == quote) quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            quote = c == '[' ? ']' : c;
-            continue;
-        }
-        if (c == '-' && k + 1 < text.size() && text[k + 1] == '-') {
-            size_t e = text.find('\n', k);
-            k = e == std::string::npos ? text.size() : e;
-            continue;
-        }
-        if (c == '/' && k + 1 < text.size() && text[k + 1] == '*') {
-            size_t e = text.find("*/", k + 2);
-            k = e == std::string::npos ? text.size() : e + 1;
-            continue;
-        }
-        if (c != ';') continue;
-        std::string piece = text.substr(start, k - start);
-        std::string w = Words(piece);
-        bool trigger = StartsWith(w, "CREATE TRIGGER ") || StartsWith(w, "CREATE TEMP TRIGGER ") ||
-                       StartsWith(w, "CREATE TEMPORARY TRIGGER ");
-        // A trigger's body holds statements of its own; it ends with END.
-        if (trigger && !(w.size() >= 3 && w.substr(w.size() - 3) == "END" && (w.size() == 3 || w[w.size() - 4] == ' ')))
-            continue;
-        if (!Trim(piece).empty()) out.push_back(Trim(piece));
-        start = k + 1;
-    }
-    std::string last = Trim(text.substr(std::min(start, text.size())));
-    if (!last.empty()) out.push_back(last);
-    return out;
 }
 
 std::vector<std::string> TDbDialect::SelectList(const std::string& text) {
@@ -323,16 +238,17 @@ std::vector<std::string> TDbDialect::SelectList(const std::string& text) {
             item = Trim(item.substr(0, as));
             continue;
         }
-        size_t blank = item.find_last_of(" \t\r\n");
-        if (blank == std::string::npos || !AtTop(item, blank)) continue;
-        std::string alias = item.substr(blank + 1), head = Trim(item.substr(0, blank));
-        std::string ua = Upper(alias);
+        auto t = TDbSqlLexer::Tokens(item);
+        if (t.size() < 3 || t[t.size() - 2].kind != TDbToken::Space) continue;
+        const TDbToken& alias = t.back();
+        bool word = alias.kind == TDbToken::Word || (alias.kind == TDbToken::QuotedName && alias.text[0] == '"');
+        int depth = 0;
+        for (size_t k = 0; k + 2 < t.size(); ++k) depth += t[k].IsPunct("(") ? 1 : t[k].IsPunct(")") ? -1 : 0;
+        std::string head = Trim(Join(t, 0, t.size() - 1));
         char last = head.empty() ? ' ' : head.back();
-        bool word = !alias.empty() && (std::isalpha((unsigned char)alias[0]) || alias[0] == '_' || alias[0] == '"');
-        for (char ch : alias)
-            if (!(std::isalnum((unsigned char)ch) || ch == '_' || ch == '"' || (unsigned char)ch >= 0x80)) word = false;
         bool complete = last == ')' || last == '\'' || last == '"' || std::isalnum((unsigned char)last) || last == '_';
-        if (word && complete && ua != "END" && ua != "NULL" && ua != "DESC" && ua != "ASC") item = head;
+        bool keyword = alias.IsWord("END") || alias.IsWord("NULL") || alias.IsWord("DESC") || alias.IsWord("ASC");
+        if (word && depth == 0 && complete && !keyword) item = head;
     }
     return items;
 }
@@ -345,48 +261,48 @@ std::vector<std::string> TDbDialect::FromTables(const std::string& text) {
         size_t at = FindTop(text, kw, from + 4);
         if (at != std::string::npos) end = std::min(end, at);
     }
-    std::string list = text.substr(from + 4, end - from - 4);
     std::vector<std::string> tables;
-    for (auto& part : SplitTop(list)) {
-        // "a JOIN b ON ..." pieces: take the first word of each piece between JOINs.
-        std::string rest = part;
-        while (!rest.empty()) {
-            std::string name = Trim(rest);
-            size_t blank = name.find_first_of(" \t\r\n");
-            tables.push_back(Unquote(blank == std::string::npos ? name : name.substr(0, blank)));
-            size_t join = FindTop(rest, "JOIN");
-            if (join == std::string::npos) break;
-            rest = rest.substr(join + 4);
+    for (auto& part : SplitTop(text.substr(from + 4, end - from - 4))) {
+        // "a JOIN b ON ...": the table (of a qualified name, its last part) at the start and after
+        // each JOIN at top level.
+        auto t = TDbSqlLexer::Tokens(part);
+        int depth = 0;
+        bool take = true;
+        for (size_t k = 0; k < t.size(); ++k) {
+            if (t[k].kind == TDbToken::Space) continue;
+            if (t[k].IsPunct("(")) ++depth;
+            else if (t[k].IsPunct(")")) --depth;
+            if (take && IsName(t[k])) {
+                while (k + 2 < t.size() && t[k + 1].IsPunct(".") && IsName(t[k + 2])) k += 2;
+                tables.push_back(t[k].Name());
+            }
+            take = depth == 0 && t[k].IsWord("JOIN");
         }
     }
     return tables;
 }
 
 std::string TDbDialect::AddLengthChecks(const std::string& text) {
-    size_t open = text.find('(');
-    size_t close = text.rfind(')');
+    auto tokens = TDbSqlLexer::Tokens(text);
+    size_t open = std::string::npos, close = std::string::npos, at = 0;
+    for (const TDbToken& t : tokens) {
+        if (t.IsPunct("(") && open == std::string::npos) open = at;
+        if (t.IsPunct(")")) close = at;
+        at += t.text.size();
+    }
     if (open == std::string::npos || close == std::string::npos || close < open) return text;
-    auto items = SplitTop(text.substr(open + 1, close - open - 1));
     std::string checks;
-    for (auto& item : items) {
-        std::string w = Words(item);
-        if (w.empty() || StartsWith(w, "CONSTRAINT ") || StartsWith(w, "PRIMARY ") || StartsWith(w, "UNIQUE") ||
-            StartsWith(w, "CHECK") || StartsWith(w, "FOREIGN "))
+    for (auto& item : SplitTop(text.substr(open + 1, close - open - 1))) {
+        auto t = TDbSqlLexer::Tokens(item);
+        size_t f = 0;
+        while (f < t.size() && t[f].kind == TDbToken::Space) ++f;
+        if (f == t.size() || !IsName(t[f])) continue;
+        if (t[f].IsWord("CONSTRAINT") || t[f].IsWord("PRIMARY") || t[f].IsWord("UNIQUE") || t[f].IsWord("CHECK") ||
+            t[f].IsWord("FOREIGN"))
             continue;
         // Column name (maybe quoted), then its type.
-        std::string t = Trim(item);
-        size_t nameEnd;
-        if (t[0] == '"' || t[0] == '[' || t[0] == '`') {
-            char q = t[0] == '[' ? ']' : t[0];
-            nameEnd = t.find(q, 1);
-            if (nameEnd == std::string::npos) continue;
-            ++nameEnd;
-        } else {
-            nameEnd = t.find_first_of(" \t\r\n(");
-            if (nameEnd == std::string::npos) continue;
-        }
-        std::string name = Unquote(t.substr(0, nameEnd));
-        std::string type = Words(t.substr(nameEnd));
+        std::string name = t[f].Name();
+        std::string type = Words(Join(t, f + 1, t.size()));
         if (StartsWith(type, "LONG ")) continue;
         bool binary = StartsWith(type, "BINARY") || StartsWith(type, "VARBINARY");
         bool text = StartsWith(type, "CHAR") || StartsWith(type, "VARCHAR") || StartsWith(type, "NCHAR") ||
@@ -396,8 +312,8 @@ std::string TDbDialect::AddLengthChecks(const std::string& text) {
         if (lp == std::string::npos) continue;
         long n = std::strtol(type.c_str() + lp + 1, nullptr, 10);
         if (n <= 0) continue;
-        std::string q = Quote(name);
-        checks += ", CONSTRAINT " + Quote(LengthCheckName(name)) + " CHECK (";
+        std::string q = TDbSqlLexer::QuoteName(name);
+        checks += ", CONSTRAINT " + TDbSqlLexer::QuoteName(LengthCheckName(name)) + " CHECK (";
         if (binary) checks += "length(" + q + ") <= " + std::to_string(n) + ")";
         else
             checks += "length(" + q + ") <= " + std::to_string(n) + " AND length(CAST(" + q +

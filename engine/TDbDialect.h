@@ -31,7 +31,8 @@ struct TDbSql {
     // Message: the message text; SetVariable: the expression; SetOption: the value;
     // GrantConnect: the statement with its password masked; GrantMembership: the member
     std::string text;
-    unsigned short type = 0; // for Message: MESSAGE_TYPE_*; for CreateVariable: 1 when binary
+    enum { BinaryVariable = 1 };
+    unsigned short type = 0; // for Message: MESSAGE_TYPE_*; for CreateVariable: BinaryVariable or 0
     std::string name;        // variable, option, user or group name
     std::string secret;      // GrantConnect: the password (wiped when the statement goes)
 
@@ -46,9 +47,6 @@ struct TDbSql {
 class TDbDialect {
 public:
     static TDbSql Translate(const std::string& text);
-    // Splits a script at the semicolons that end statements (not inside quotes, comments or
-    // the body of a trigger); blank pieces are dropped.
-    static std::vector<std::string> SplitStatements(const std::string& text);
     // The expressions of the first select list, split at top-level commas ("*" included).
     static std::vector<std::string> SelectList(const std::string& text);
     // Names of the tables after the first FROM (before WHERE, GROUP, ORDER...).

@@ -1,5 +1,7 @@
 #include "TDbSqlRewriter.h"
 
+#include "core/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -66,9 +68,7 @@ std::string Key(const Tokens& t, Span s) {
     std::string key;
     for (size_t k = s.b; k < s.e; ++k) {
         if (t[k].kind == TDbToken::Space) continue;
-        if (t[k].kind == TDbToken::Word)
-            for (char c : t[k].text) key += (char)std::toupper((unsigned char)c);
-        else key += t[k].text;
+        key += t[k].kind == TDbToken::Word ? UpperCaseAscii(t[k].text) : t[k].text;
         key += ' ';
     }
     return key;
@@ -145,9 +145,7 @@ void TDbSqlRewriter::RenameFunctions(Tokens& t) {
             // SYS.DUMMY, SYS.SYSUSERPERMS...: the catalogue's tables and views.
             const TDbToken& name = t[k + 2];
             static const char* catalogue[] = {"DUMMY", "SYSUSERPERMS", "SYSGROUP", "SYSINFO"};
-            std::string upper = name.Name();
-            std::transform(upper.begin(), upper.end(), upper.begin(),
-                           [](unsigned char c) { return (char)std::toupper(c); });
+            std::string upper = UpperCaseAscii(name.Name());
             if (name.kind != TDbToken::Word && name.kind != TDbToken::QuotedName) continue;
             bool prevDot = k > 0 && t[k - 1].IsPunct(".");
             for (const char* c : catalogue)

@@ -11,7 +11,7 @@
 // point ("<=" and max for a descending order).
 #pragma once
 
-#include "TDbSqlLexer.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <string>
 

@@ -7,19 +7,33 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace dblib {
 
 namespace {
 
+// Called from inside SQLite: nothing may unwind through it. A failing hook stops the request;
+// the step that ran it raises the hook's failure once SQLite has returned.
 int ProgressTrampoline(void* p) {
-    auto* hooks = static_cast<TDbSqlite::Hooks*>(p);
-    return hooks->Progress() ? 1 : 0;
+    auto* db = static_cast<TDbSqlite*>(p);
+    try {
+        return db->HooksOf()->Progress() ? 1 : 0;
+    } catch (...) {
+        db->KeepFailure(std::current_exception());
+        return 1;
+    }
 }
 
 int BusyTrampoline(void* p, int attempt) {
-    auto* hooks = static_cast<TDbSqlite::Hooks*>(p);
-    return hooks->Busy(attempt) ? 1 : 0;
+    auto* db = static_cast<TDbSqlite*>(p);
+    try {
+        return db->HooksOf()->Busy(attempt) ? 1 : 0;
+    } catch (...) {
+        db->KeepFailure(std::current_exception());
+        return 0;
+    }
 }
 
 // The part of a constraint message after "failed: ", e.g. "tblCars.sCarNum".
@@ -31,7 +45,7 @@ std::string AfterColon(const char* msg) {
 bool StartsWith(const char* msg, const char* prefix) { return std::strncmp(msg, prefix, std::strlen(prefix)) == 0; }
 
 // like(pattern, text [, escape]): the engine's case-insensitive LIKE (TDbLike).
-void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     auto text = [&](int i) {
@@ -49,6 +63,19 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string_view pattern = text(0);
     std::string pat(pattern); // the text() of the second value may move the first
     sqlite3_result_int(ctx, TDbLike::Match(pat, text(1), escape) ? 1 : 0);
+}
+
+// Called from inside SQLite: a failure becomes the function's error.
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    try {
+        Like(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "LIKE", -1);
+    }
 }
 
 void UserIdFunction(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -69,10 +96,16 @@ void TDbSqlite::Open(const std::string& path) {
         throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Without them LIKE would silently be SQLite's own (case-sensitive for Cyrillic) and
+    // user_id() unknown: a connection that cannot have them is refused.
     int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr);
-    sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr);
-    sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr);
+    for (int rc : {sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
+                   sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr),
+                   sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr)})
+        if (rc != SQLITE_OK) {
+            Close();
+            throw TDbException(rc == SQLITE_NOMEM ? SQLE_NO_MEMORY : SQLE_CANNOT_OPEN_DATABASE, path);
+        }
 }
 
 void TDbSqlite::Close() {
@@ -84,8 +117,8 @@ void TDbSqlite::SetHooks(Hooks* hooks) {
     hooks_ = hooks;
     if (!db_) return;
     if (hooks) {
-        sqlite3_progress_handler(db_, 2000, ProgressTrampoline, hooks);
-        sqlite3_busy_handler(db_, BusyTrampoline, hooks);
+        sqlite3_progress_handler(db_, kProgressSteps, ProgressTrampoline, this);
+        sqlite3_busy_handler(db_, BusyTrampoline, this);
     } else {
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
         sqlite3_busy_handler(db_, nullptr, nullptr);
@@ -103,7 +136,7 @@ void TDbSqlite::Exec(std::string_view sql) {
     }
 }
 
-std::unique_ptr<TDbSqliteStmt> TDbSqlite::Prepare(std::string_view sql, size_t* tail) {
+std::unique_ptr<TDbDriverStmt> TDbSqlite::Prepare(std::string_view sql, size_t* tail) {
     if (!db_) throw TDbException(SQLE_NOT_CONNECTED);
     sqlite3_stmt* stmt = nullptr;
     const char* end = nullptr;
@@ -146,7 +179,14 @@ bool TDbSqlite::IsFileFailure(int primaryCode) {
            primaryCode == SQLITE_CANTOPEN || primaryCode == SQLITE_READONLY;
 }
 
+void TDbSqlite::RethrowHookFailure() {
+    if (!hookFailure_) return;
+    std::exception_ptr failure = std::exchange(hookFailure_, nullptr);
+    std::rethrow_exception(failure);
+}
+
 void TDbSqlite::Raise(int rc) {
+    RethrowHookFailure();
     lastFailure_ = rc & 0xFF;
     const char* msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (!msg) msg = "";

@@ -1,11 +1,13 @@
-// The engine's storage: thin owners of a SQLite database handle and its prepared
-// statements. This pair is the only place that sees SQLite's own API; everything above it
-// works with TDbValue and TDbException.
+// The engine's SQLite back end: thin owners of a SQLite database handle and its prepared
+// statements behind the driver interface. This pair is the only place that sees SQLite's own
+// API; everything above it works with TDbDriver, TDbValue and TDbException.
 #pragma once
 
+#include "TDbDriver.h"
 #include "TDbValue.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ namespace dblib {
 class TDbSqliteStmt;
 
 // One open database file. Errors are raised as TDbException with the engine's codes.
-class TDbSqlite {
+class TDbSqlite : public TDbDriver {
 public:
     // Called by SQLite while a request runs: Progress every few thousand steps (true stops the
     // request with the interrupted code), Busy while another connection holds a lock (true
@@ -31,7 +33,7 @@ public:
     };
 
     TDbSqlite() = default;
-    ~TDbSqlite();
+    ~TDbSqlite() override;
     TDbSqlite(const TDbSqlite&) = delete;
     TDbSqlite& operator=(const TDbSqlite&) = delete;
 
@@ -44,18 +46,14 @@ public:
     void SetUserId(int64_t id) { userId_ = id; }
     int64_t UserId() const { return userId_; }
 
-    // Runs every statement of the text, discarding rows.
-    void Exec(std::string_view sql);
-    // Prepares the first statement of sql; *tail receives the offset after it. Null when the
-    // text holds only blanks or comments.
-    std::unique_ptr<TDbSqliteStmt> Prepare(std::string_view sql, size_t* tail = nullptr);
-
-    int64_t Changes() const;
-    int64_t LastRowid() const;
-    bool AutoCommit() const;
-    // Declared type of a table's column; false when there is no such column.
+    void Exec(std::string_view sql) override;
+    std::unique_ptr<TDbDriverStmt> Prepare(std::string_view sql, size_t* tail = nullptr) override;
+    int64_t Changes() const override;
+    int64_t LastRowid() const override;
+    bool AutoCommit() const override;
     bool ColumnDecl(const std::string& table, const std::string& column, std::string& decl,
-                    bool* notNull = nullptr) const;
+                    bool* notNull = nullptr) const override;
+    const char* RowIdName() const override { return "rowid"; }
     // "ok" or the first problem integrity_check reports.
     std::string IntegrityCheck();
     // The primary SQLite result code of the last failure that was raised (0 when none),
@@ -68,43 +66,51 @@ public:
     // True for failures that mean the file itself can no longer be used.
     static bool IsFileFailure(int primaryCode);
 
+    // Raises the failure behind a SQLite result code (a hook's own failure first).
     [[noreturn]] void Raise(int rc);
+
+    // For SQLite's callbacks: the hooks, and a failure of theirs kept until the step that ran
+    // them returns (nothing may unwind through SQLite).
+    Hooks* HooksOf() const { return hooks_; }
+    void KeepFailure(std::exception_ptr failure) { hookFailure_ = std::move(failure); }
+    // Throws the kept failure of a hook, if any (then forgotten).
+    void RethrowHookFailure();
+
+    // SQLite's virtual machine steps between two calls of the progress hook.
+    static constexpr int kProgressSteps = 2000;
 
 private:
     friend class TDbSqliteStmt;
     sqlite3* db_ = nullptr;
     Hooks* hooks_ = nullptr;
     int lastFailure_ = 0;
+    std::exception_ptr hookFailure_;
     int64_t userId_ = -1;
 };
 
 // One prepared statement, owned; finalized in the destructor.
-class TDbSqliteStmt {
+class TDbSqliteStmt : public TDbDriverStmt {
 public:
     TDbSqliteStmt(TDbSqlite& db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-    ~TDbSqliteStmt();
+    ~TDbSqliteStmt() override;
     TDbSqliteStmt(const TDbSqliteStmt&) = delete;
     TDbSqliteStmt& operator=(const TDbSqliteStmt&) = delete;
 
-    // True when a row is ready, false when done.
-    bool Step();
-    void Reset();
+    bool Step() override;
+    void Reset() override;
     void ClearBindings();
 
-    int ColumnCount() const;
-    // Valid until the next Step, Reset or destruction.
-    TDbValue Column(int i) const;
-    // Columns from..from+n-1 into out, faster than one Column call each.
-    void Row(int from, int n, TDbValue* out) const;
-    std::string DeclType(int i) const;
-    std::string Name(int i) const;
-    std::string TableName(int i) const;
-    std::string OriginName(int i) const;
+    int ColumnCount() const override;
+    TDbValue Column(int i) const override;
+    void Row(int from, int n, TDbValue* out) const override;
+    std::string DeclType(int i) const override;
+    std::string Name(int i) const override;
+    std::string TableName(int i) const override;
+    std::string OriginName(int i) const override;
 
-    int ParamCount() const;
-    // i counts from 1; text and blobs are copied.
-    void Bind(int i, const TDbValue& v);
-    bool ReadOnly() const;
+    int ParamCount() const override;
+    void Bind(int i, const TDbValue& v) override;
+    bool ReadOnly() const override;
     std::string Sql() const;
 
 private:

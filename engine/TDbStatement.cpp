@@ -2,6 +2,7 @@
 
 #include "TDbDescriptor.h"
 #include "TDbException.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +10,7 @@
 
 namespace dblib {
 
-TDbStatement::TDbStatement(TDbSqlite& db, const std::string& text, const TDbVariables* variables)
+TDbStatement::TDbStatement(TDbDriver& db, const std::string& text, const TDbVariables* variables)
     : sql_(TDbDialect::Translate(text)) {
     if (sql_.kind == TDbSql::SetVariable) {
         if (!variables || !variables->Has(sql_.name)) throw TDbException(SQLE_VARIABLE_NOT_FOUND, sql_.name);
@@ -22,14 +23,14 @@ TDbStatement::TDbStatement(TDbSqlite& db, const std::string& text, const TDbVari
         stmt_ = db.Prepare(sql_.text, &tail);
         if (!stmt_) throw TDbException(SQLE_SYNTAX_ERROR, "пустой оператор");
         // One statement per prepare: a second one would otherwise be silently ignored.
-        for (size_t k = tail; k < sql_.text.size(); ++k)
-            if (!std::isspace((unsigned char)sql_.text[k]) && sql_.text[k] != ';')
+        for (const TDbToken& t : TDbSqlLexer::Tokens(std::string_view(sql_.text).substr(tail)))
+            if (t.kind != TDbToken::Space && !t.IsPunct(";"))
                 throw TDbException(SQLE_SYNTAX_ERROR, "в тексте больше одного оператора");
         DescribeColumns(db);
     }
 }
 
-void TDbStatement::DescribeColumns(TDbSqlite& db) {
+void TDbStatement::DescribeColumns(TDbDriver& db) {
     int n = stmt_->ColumnCount();
     if (n == 0) return;
     std::vector<std::string> exprs = TDbDialect::SelectList(sql_.text);
@@ -110,7 +111,7 @@ void TDbStatement::Describe(sqlda* da, unsigned int kind) const {
     }
 }
 
-void TDbStatement::Bind(TDbSqliteStmt& stmt, const sqlda* params, int count) {
+void TDbStatement::Bind(TDbDriverStmt& stmt, const sqlda* params, int count) {
     if (params) TDbDescriptor::Check(params);
     std::string storage;
     int described = params ? std::min(params->sqld, params->sqln) : 0;

@@ -1,9 +1,9 @@
-// One prepared statement of a connection: its text after the dialect pass, the SQLite
+// One prepared statement of a connection: its text after the dialect pass, the back end's
 // statement behind it, and the description of its result columns and parameters.
 #pragma once
 
 #include "TDbDialect.h"
-#include "TDbSqlite.h"
+#include "TDbDriver.h"
 #include "TDbTypes.h"
 #include "TDbVariables.h"
 #include "dblib7.h"
@@ -25,11 +25,11 @@ struct TDbColumnDesc {
 class TDbStatement {
 public:
     // variables: the connection's, for statements that name them (none: no variables).
-    TDbStatement(TDbSqlite& db, const std::string& text, const TDbVariables* variables = nullptr);
+    TDbStatement(TDbDriver& db, const std::string& text, const TDbVariables* variables = nullptr);
 
     const TDbSql& Sql() const { return sql_; }
     // Null for statements the engine runs itself (transactions, ignored options).
-    TDbSqliteStmt* Stmt() { return stmt_.get(); }
+    TDbDriverStmt* Stmt() { return stmt_.get(); }
     const std::vector<TDbColumnDesc>& Columns() const { return columns_; }
     int ParamCount() const { return stmt_ ? stmt_->ParamCount() : 0; }
     // The single table all result columns come from, or "" when they do not.
@@ -39,13 +39,13 @@ public:
     // otherwise the result columns.
     void Describe(sqlda* da, unsigned int kind) const;
     // Binds the values of a parameter descriptor (none: every parameter NULL).
-    static void Bind(TDbSqliteStmt& stmt, const sqlda* params, int count);
+    static void Bind(TDbDriverStmt& stmt, const sqlda* params, int count);
 
 private:
-    void DescribeColumns(TDbSqlite& db);
+    void DescribeColumns(TDbDriver& db);
 
     TDbSql sql_;
-    std::unique_ptr<TDbSqliteStmt> stmt_;
+    std::unique_ptr<TDbDriverStmt> stmt_;
     std::vector<TDbColumnDesc> columns_;
 };
 

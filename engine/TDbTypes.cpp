@@ -1,7 +1,8 @@
 #include "TDbTypes.h"
-#include "TDbText.h"
+#include "core/Text.h"
 
 #include "dblib7.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,7 +41,7 @@ TDbType TextOf(int chars, bool varying) {
 bool Call(const std::string& e, std::string& name, std::string& arg) {
     auto open = e.find('(');
     if (open == std::string::npos || e.back() != ')') return false;
-    name = Upper(Trim(e.substr(0, open)));
+    name = UpperCaseAscii(Trim(e.substr(0, open)));
     for (char c : name)
         if (!(std::isalnum((unsigned char)c) || c == '_')) return false;
     arg = Trim(e.substr(open + 1, e.size() - open - 2));
@@ -58,15 +59,15 @@ bool IsName(const std::string& e) {
 // True when the text has an arithmetic operator outside quotes and brackets and no "||".
 bool IsArithmetic(const std::string& e) {
     int depth = 0;
-    bool quote = false, op = false;
-    for (size_t k = 0; k < e.size(); ++k) {
-        char c = e[k];
-        if (c == '\'') quote = !quote;
-        if (quote) continue;
-        if (c == '(') ++depth;
-        else if (c == ')') --depth;
-        else if (c == '|' && k + 1 < e.size() && e[k + 1] == '|') return false;
-        else if (depth == 0 && k > 0 && (c == '+' || c == '-' || c == '*' || c == '/')) op = true;
+    bool op = false, first = true;
+    for (const TDbToken& t : TDbSqlLexer::Tokens(e)) {
+        if (t.kind == TDbToken::Space) continue;
+        if (t.IsPunct("(")) ++depth;
+        else if (t.IsPunct(")")) --depth;
+        else if (t.IsPunct("||")) return false;
+        else if (depth == 0 && !first && (t.IsPunct("+") || t.IsPunct("-") || t.IsPunct("*") || t.IsPunct("/")))
+            op = true;
+        first = false;
     }
     return op;
 }
@@ -74,7 +75,7 @@ bool IsArithmetic(const std::string& e) {
 } // namespace
 
 bool TDbTypes::FromDecl(const std::string& declIn, TDbType& out) {
-    std::string d = Upper(Trim(declIn));
+    std::string d = UpperCaseAscii(Trim(declIn));
     if (d.empty()) return false;
     int a, b;
     Args(d, a, b);
@@ -122,7 +123,7 @@ TDbType TDbTypes::FromExpression(const std::string& exprIn,
         if (name == "MIN" || name == "MAX") return FromExpression(arg, columnDecl);
         if (name == "DATE") return {DT_DATE, 11};
         if (name == "CAST") {
-            auto as = Upper(arg).rfind(" AS ");
+            auto as = UpperCaseAscii(arg).rfind(" AS ");
             if (as != std::string::npos && FromDecl(arg.substr(as + 4), t)) return t;
         }
         if (name == "IFNULL" || name == "COALESCE" || name == "ISNULL") {

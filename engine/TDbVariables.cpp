@@ -1,8 +1,10 @@
 #include "TDbVariables.h"
 
+#include "TDbDriver.h"
 #include "TDbException.h"
-#include "TDbSqlite.h"
+#include "core/Text.h"
 #include "dblib7.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,9 +27,7 @@ std::string Read(const std::string& key) {
 
 std::string TDbVariables::Key(const std::string& name) {
     if (!IsIdentifier(name)) throw TDbException(SQLE_SYNTAX_ERROR, name);
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return (char)std::toupper(c); });
-    return key;
+    return UpperCaseAscii(name);
 }
 
 bool TDbVariables::Has(const std::string& name) const { return IsIdentifier(name) && binary_.count(Key(name)) != 0; }
@@ -60,42 +60,17 @@ std::string TDbVariables::Assignment(const std::string& name, const std::string&
 
 std::string TDbVariables::Substitute(const std::string& text) const {
     if (binary_.empty()) return text;
-    std::string out;
-    char quote = 0;
-    for (size_t k = 0; k < text.size();) {
-        char c = text[k];
-        if (quote) {
-            out += c;
-            if (c == quote) quote = 0;
-            ++k;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            quote = c == '[' ? ']' : c;
-            out += c;
-            ++k;
-            continue;
-        }
-        if (std::isalpha((unsigned char)c) || c == '_') {
-            size_t e = k;
-            while (e < text.size() && (std::isalnum((unsigned char)text[e]) || text[e] == '_')) ++e;
-            std::string word = text.substr(k, e - k);
-            char before = k > 0 ? text[k - 1] : ' ';
-            char after = e < text.size() ? text[e] : ' ';
-            std::string key = word;
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](unsigned char ch) { return (char)std::toupper(ch); });
-            // A name qualified by a table, a parameter marker or a function call is not a variable.
-            if (before != '.' && before != ':' && before != '@' && after != '.' && after != '(' && binary_.count(key))
-                out += Read(key);
-            else out += word;
-            k = e;
-            continue;
-        }
-        out += c;
-        ++k;
+    auto t = TDbSqlLexer::Tokens(text);
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].kind != TDbToken::Word) continue;
+        // A name qualified by a table or a function call is not a variable (parameter markers are
+        // tokens of their own).
+        bool qualified =
+            (k > 0 && t[k - 1].IsPunct(".")) || (k + 1 < t.size() && (t[k + 1].IsPunct(".") || t[k + 1].IsPunct("(")));
+        std::string key = UpperCaseAscii(t[k].text);
+        if (!qualified && binary_.count(key)) t[k].text = Read(key);
     }
-    return out;
+    return TDbSqlLexer::Join(t);
 }
 
 } // namespace dblib

@@ -8,11 +8,11 @@
 
 namespace dblib {
 
-class TDbSqlite;
+class TDbDriver;
 
 class TDbVariables {
 public:
-    explicit TDbVariables(TDbSqlite& db) : db_(db) {}
+    explicit TDbVariables(TDbDriver& db) : db_(db) {}
 
     bool Empty() const { return binary_.empty(); }
     bool Has(const std::string& name) const;
@@ -26,7 +26,7 @@ public:
 private:
     static std::string Key(const std::string& name);
 
-    TDbSqlite& db_;
+    TDbDriver& db_;
     std::map<std::string, bool> binary_; // upper-cased name -> LONG BINARY
     bool tableMade_ = false;
 };

@@ -1,23 +1,9 @@
 #include "TRegistryIni.h"
 
+#include "core/Text.h"
+
 #include <cstdlib>
 #include <fstream>
-#include <strings.h>
-
-namespace {
-
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    const auto first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-} // namespace
 
 std::optional<std::string> TRegistryIni::Value(const std::string& keyPath, const std::string& valueName) const {
     std::ifstream in(Path_);
@@ -28,12 +14,12 @@ std::optional<std::string> TRegistryIni::Value(const std::string& keyPath, const
         line = Trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
-            inKey = line.back() == ']' && SameName(Trim(line.substr(1, line.size() - 2)), keyPath);
+            inKey = line.back() == ']' && SameTextAscii(Trim(line.substr(1, line.size() - 2)), keyPath);
             continue;
         }
         if (!inKey) continue;
         const auto eq = line.find('=');
-        if (eq == std::string::npos || !SameName(Trim(line.substr(0, eq)), valueName)) continue;
+        if (eq == std::string::npos || !SameTextAscii(Trim(line.substr(0, eq)), valueName)) continue;
         std::string value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return value;

@@ -56,16 +56,17 @@ struct Journal {
 
     Journal() {
         if (const char* n = std::getenv("GARAGIO_BENCH_CARS")) cars = std::atoll(n);
-        char tmpl[] = "/tmp/dataset_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
+        // In the temporary folder (TMPDIR when set).
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dataset_bench_XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        dir = tmpl;
         file = dir + "/garagio.data";
         std::string cmd = "'" + BinDir() + "/garagio-dbinit' '" + file + "' >/dev/null";
         if (std::system(cmd.c_str()) != 0) std::abort();
         TSaDb db;
         Configure(db, file);
         db.SetActive(true);
-        // The installation's schema when the source tree has it, else the generator's own.
-        schema = std::filesystem::exists(GARAGIO_SCHEMA_FILE) ? GARAGIO_SCHEMA_FILE : "";
+        schema = GARAGIO_SCHEMA_FILE;
         CreateJournalSchema(db, schema);
         TJournalGenOptions options;
         options.Cars = cars;
@@ -74,7 +75,7 @@ struct Journal {
         auto t0 = std::chrono::steady_clock::now();
         TJournalGenCounts c = TJournalGen(db).Generate(options);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::fprintf(stderr, "schema: %s\n", schema.empty() ? "built-in" : schema.c_str());
+        std::fprintf(stderr, "schema: %s\n", schema.c_str());
         std::fprintf(stderr, "journal: %lld cars, %lld works, %lld parts in %.0f s\n", (long long)c.Cars,
                      (long long)c.Works, (long long)c.Details, secs);
         // Does the engine take the null substitute in ORDER BY?

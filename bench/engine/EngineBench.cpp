@@ -21,8 +21,10 @@ const char* kSelect = "SELECT id, s, n, d FROM t";
 struct Database {
     std::string dir, file;
     Database() {
-        char tmpl[] = "/tmp/engine_bench_XXXXXX";
-        dir = mkdtemp(tmpl);
+        // In the temporary folder (TMPDIR when set).
+        std::string tmpl = (std::filesystem::temp_directory_path() / "engine_bench_XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        dir = tmpl;
         file = dir + "/bench.data";
         std::string tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "garagio-dbinit";
         pid_t pid = fork();

@@ -7,6 +7,8 @@
 #include "TDbException.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
+#include "TDbTransaction.h"
+#include "sql/TDbSqlScript.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,13 +26,13 @@ const char* kUsage = "Использование: garagio-dbinit ФАЙЛ [--dba
 
 // Runs every statement of a script in one transaction.
 void LoadSchema(dblib::TDbSqlite& db, const std::string& script) {
-    db.Exec("BEGIN");
-    for (const std::string& piece : dblib::TDbDialect::SplitStatements(script)) {
+    dblib::TDbTransaction tx(db);
+    for (const std::string& piece : dblib::TDbSqlScript::Split(script)) {
         dblib::TDbStatement st(db, piece);
         if (!st.Stmt()) throw std::runtime_error("оператор не для схемы: " + piece);
         while (st.Stmt()->Step()) {}
     }
-    db.Exec("COMMIT");
+    tx.Commit();
 }
 
 } // namespace

@@ -39,11 +39,20 @@ std::string TDbSqlLexer::LiteralValue(const std::string& quoted) {
     return out;
 }
 
-std::vector<TDbToken> TDbSqlLexer::Tokens(const std::string& s) {
+std::string TDbSqlLexer::QuoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<TDbToken> TDbSqlLexer::Tokens(std::string_view s) {
     std::vector<TDbToken> out;
     size_t k = 0, n = s.size();
     auto push = [&](TDbToken::Kind kind, size_t end) {
-        out.push_back({kind, s.substr(k, end - k)});
+        out.push_back({kind, std::string(s.substr(k, end - k))});
         k = end;
     };
     while (k < n) {
@@ -57,7 +66,7 @@ std::vector<TDbToken> TDbSqlLexer::Tokens(const std::string& s) {
             push(TDbToken::Space, e);
         } else if (c == '/' && e < n && s[e] == '*') {
             size_t close = s.find("*/", e + 1);
-            push(TDbToken::Space, close == std::string::npos ? n : close + 2);
+            push(TDbToken::Space, close == std::string_view::npos ? n : close + 2);
         } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
             char close = c == '[' ? ']' : (char)c;
             while (e < n) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dblib {
@@ -22,10 +23,13 @@ struct TDbToken {
 
 class TDbSqlLexer {
 public:
-    static std::vector<TDbToken> Tokens(const std::string& text);
+    static std::vector<TDbToken> Tokens(std::string_view text);
     static std::string Join(const std::vector<TDbToken>& tokens);
     // The text of a quoted literal (without quotes, doubled quotes made single).
     static std::string LiteralValue(const std::string& quoted);
+    // A name as a quoted identifier ("name", inner quotes doubled): the one way names are put
+    // into statement texts.
+    static std::string QuoteName(std::string_view name);
 };
 
 } // namespace dblib

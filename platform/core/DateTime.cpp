@@ -1,5 +1,7 @@
 #include "core/DateTime.h"
 
+#include "core/Text.h"
+
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -55,13 +57,6 @@ bool SplitNumbers(const std::string& text, char separator, std::vector<int>& num
     if (current.empty()) return false;
     numbers.push_back(std::stoi(current));
     return true;
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
 }
 
 std::string Pad(int value, int width) {
@@ -191,7 +186,7 @@ std::string DateTimeToStr(TDateTime value) {
 bool TryStrToDate(const std::string& text, TDateTime& result) {
     const TFormatSettings& fs = FormatSettings();
     std::vector<int> n;
-    if (!SplitNumbers(Trimmed(text), fs.DateSeparator, n) || n.size() < 2 || n.size() > 3) return false;
+    if (!SplitNumbers(Trim(text), fs.DateSeparator, n) || n.size() < 2 || n.size() > 3) return false;
     // Order of day, month and year as the short date format gives them.
     std::string order;
     for (char c : fs.ShortDateFormat) {
@@ -223,12 +218,12 @@ bool TryStrToDate(const std::string& text, TDateTime& result) {
 
 bool TryStrToTime(const std::string& text, TDateTime& result) {
     std::vector<int> n;
-    if (!SplitNumbers(Trimmed(text), FormatSettings().TimeSeparator, n) || n.size() < 2 || n.size() > 3) return false;
+    if (!SplitNumbers(Trim(text), FormatSettings().TimeSeparator, n) || n.size() < 2 || n.size() > 3) return false;
     return TryEncodeTime(n[0], n[1], n.size() == 3 ? n[2] : 0, 0, result);
 }
 
 bool TryStrToDateTime(const std::string& text, TDateTime& result) {
-    std::string t = Trimmed(text);
+    std::string t = Trim(text);
     size_t blank = t.find(' ');
     TDateTime date = 0, time = 0;
     if (blank == std::string::npos) {

@@ -7,6 +7,8 @@
 
 namespace {
 
+const std::string kSchema = std::string(GARAGIO_SOURCE_DIR) + "/app/garagio.sql";
+
 // A Russian registration number: letter, three digits, two letters, a region of two or three digits.
 bool IsCarNumber(const std::string& s) {
     static const std::string letters = "АВЕКМНОРСТУХ";
@@ -43,9 +45,7 @@ protected:
 } // namespace
 
 TEST_F(TJournalGenTest, FillsTheInstallationSchema) {
-    std::string file = std::string(GARAGIO_SOURCE_DIR) + "/app/garagio.sql";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no installation schema";
-    CreateJournalSchema(Db, file);
+    CreateJournalSchema(Db, kSchema);
     TJournalGenOptions options;
     options.Cars = 50;
     TJournalGenCounts c = TJournalGen(Db).Generate(options);
@@ -54,7 +54,7 @@ TEST_F(TJournalGenTest, FillsTheInstallationSchema) {
 }
 
 TEST_F(TJournalGenTest, MakesTheSameRealisticHistoryForTheSameSeed) {
-    CreateJournalSchema(Db);
+    CreateJournalSchema(Db, kSchema);
     TJournalGenOptions options;
     options.Cars = 300;
     options.CarsPerDay = 10;
@@ -85,7 +85,7 @@ TEST_F(TJournalGenTest, MakesTheSameRealisticHistoryForTheSameSeed) {
     Db.SetActive(false);
     Db.ConnectParams().DatabaseFile = other / "t.db";
     Db.SetActive(true);
-    CreateJournalSchema(Db);
+    CreateJournalSchema(Db, kSchema);
     TJournalGen(Db).Generate(options);
     EXPECT_EQ(Digest(), first);
 }

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "TempDir.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,16 +14,13 @@ std::string Client::Error() {
 }
 
 void EngineTest::SetUp() {
-    char tmpl[] = "/tmp/engine_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = NewTempFolder("engine_test_");
     file_ = dir_ + "/garagio.data";
     // One database made by the init tool serves as the template of every test's own copy.
     struct Template {
         std::string dir, file;
         Template() {
-            char t[] = "/tmp/engine_template_XXXXXX";
-            dir = mkdtemp(t);
+            dir = NewTempFolder("engine_template_");
             file = dir + "/template.data";
             EXPECT_EQ(InitDb(file), 0);
         }

@@ -2,9 +2,10 @@
 // quoted literal or identifier, and the seek bound never changes what a query returns.
 #include "TDbDialect.h"
 #include "TDbException.h"
-#include "TDbSqlLexer.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
+#include "TempDir.h"
+#include "sql/TDbSqlLexer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,9 +173,8 @@ TEST(TranslateFuzz, NeverCrashesAndNeverTouchesQuotedText) {
 }
 
 TEST(TranslateFuzz, SeekBoundsReturnWhatTheConditionAsWrittenReturns) {
-    char tmpl[] = "/tmp/engine_seek_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string file = std::string(tmpl) + "/seek.data";
+    TempDir dir;
+    std::string file = dir / "seek.data";
     { std::ofstream touch(file); }
     unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -221,5 +221,4 @@ TEST(TranslateFuzz, SeekBoundsReturnWhatTheConditionAsWrittenReturns) {
             ASSERT_EQ(ra, rb) << written;
         }
     }
-    std::filesystem::remove_all(tmpl);
 }

@@ -35,9 +35,9 @@ struct Statement {
 class GatewayEngine : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The engine is part of the build: without it these tests fail rather than pass unrun.
         for (const char* name : {"libdblib7.so", "garagio-dbinit"})
-            if (!std::filesystem::exists(BinFile(name)))
-                GTEST_SKIP() << name << " is not built in " << GARAGIO_TEST_BIN_DIR;
+            ASSERT_TRUE(std::filesystem::exists(BinFile(name))) << name << " is not built in " << GARAGIO_TEST_BIN_DIR;
         setenv("XDG_CONFIG_HOME", (Tmp / "config").c_str(), 1);
         setenv("GARAGIO_MACHINE_REGISTRY", (Tmp / "machine.ini").c_str(), 1);
         DbFile = Tmp / "garagio.data";
@@ -113,6 +113,7 @@ protected:
             self->Messages.push_back(std::to_string(m->type) + " " + std::to_string(m->code) + " " +
                                      std::string(m->text, static_cast<size_t>(m->length)));
         }
+        if (self->ThrowOn == type) throw std::runtime_error("the program's callback failed");
         if (type == SA_CB_WAIT) {
             ++self->Waits;
             if (self->CancelOnWait && self->CancelResult == 1)
@@ -130,6 +131,7 @@ protected:
     std::vector<int32_t> Types;        // every callback, in order
     std::vector<std::string> Messages; // "type code text" of each engine message
     bool CancelOnWait = false;
+    int32_t ThrowOn = -1;     // the callback type whose call throws
     int32_t CancelResult = 1; // 1: not tried yet
 };
 
@@ -502,4 +504,15 @@ TEST_F(GatewayEngine, EngineMessageReachesCallbackInsideRequest) {
     EXPECT_EQ(Types.front(), SA_CB_START);
     EXPECT_EQ(Types.back(), SA_CB_FINISH);
     EXPECT_NE(std::find(Types.begin(), Types.end(), SA_CB_MESSAGE), Types.end());
+}
+
+TEST_F(GatewayEngine, ProgramCallbackThatThrowsNeverUnwindsIntoTheEngine) {
+    for (int32_t type : {SA_CB_START, SA_CB_FINISH, SA_CB_MESSAGE}) {
+        ThrowOn = type;
+        int32_t code = -99;
+        EXPECT_NO_THROW(code = Gate.execimm(Ctx, "MESSAGE 'hello' TO CLIENT")) << type;
+        EXPECT_EQ(code, 0) << type << ": " << Gate.LastError(Ctx);
+    }
+    ThrowOn = -1;
+    EXPECT_EQ(CountCars(), 0);
 }

@@ -4,15 +4,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <stdlib.h>
 #include <string>
+
+// A new folder named prefix plus six random characters in the temporary folder (TMPDIR when set).
+inline std::string NewTempFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + pattern);
+    return pattern;
+}
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "garagio-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        Path = pattern;
-    }
+    TempDir() : Path(NewTempFolder("garagio-test-")) {}
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(Path, ec);

@@ -4,7 +4,9 @@
 #include "dataaccess/TSaDb.h"
 #include "dataaccess/TSaDsBase.h"
 #include "dataaccess/TSaParams.h"
+#include "dataaccess/TSaTransaction.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,32 +155,22 @@ private:
 // A transaction of the generator's own, committed every so many rows.
 class TBatch {
 public:
-    explicit TBatch(TSaDb& db) : FDb(db) { Begin(); }
-    ~TBatch() {
-        try {
-            if (FOpen) FDb.Rollback();
-        } catch (...) {}
-    }
+    explicit TBatch(TSaDb& db) : FDb(db) { FTransaction.emplace(FDb.DbBase()); }
     void Row() {
         if (++FRows % 200000 == 0) {
             Commit();
-            Begin();
+            FTransaction.emplace(FDb.DbBase());
         }
     }
     void Commit() {
-        FDb.Commit();
-        FOpen = false;
+        FTransaction->Commit();
+        FTransaction.reset();
     }
 
 private:
-    void Begin() {
-        FDb.StartTransaction();
-        if (!FDb.Options().Contains(doSaTransactions)) TSaDsBase(&FDb.DbBase()).ExecImmediate("BEGIN TRANSACTION");
-        FOpen = true;
-    }
     TSaDb& FDb;
     int64_t FRows = 0;
-    bool FOpen = false;
+    std::optional<TSaTransaction> FTransaction;
 };
 
 } // namespace

@@ -1,12 +1,11 @@
 #pragma once
-// The seven tables of the journal as the generator and the benchmarks create them when a database
-// has none: the one place to replace by the installation's schema file once that is delivered.
+// The journal tables on a database that has none, from the installation's schema file garagio.sql:
+// the one definition of the journal, shared with the install step.
 
 #include <string>
 
 class TSaDb;
 
-// The statements of the schema, ";"-separated.
-const char* JournalSchemaSql();
-// Runs the schema (from `file` when given, else the built-in one) on a connected database.
-void CreateJournalSchema(TSaDb& db, const std::string& file = std::string());
+// Runs the schema file on a connected database (the engine splits it into its statements).
+// Throws when the file cannot be read or a statement fails.
+void CreateJournalSchema(TSaDb& db, const std::string& file);

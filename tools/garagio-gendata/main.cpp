@@ -1,8 +1,8 @@
 // garagio-gendata -c "uid=...;pwd=...;dbf=..." [--cars N] [--cars-per-day N] [--works N] [--parts N]
 //                 [--seed N] [--schema FILE | --no-schema] [--sys-path DIR]
 // Fills a journal database with a deterministic workshop history. The journal tables are created
-// first (from FILE, else from the installation's garagio.sql beside the program, else the built-in
-// schema) unless --no-schema says they are there already.
+// first (from FILE, else from the installation's garagio.sql beside the program) unless --no-schema
+// says they are there already.
 
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
@@ -12,7 +12,6 @@
 
 #include <iostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
         else return Usage();
     }
     if (connect.empty()) return Usage();
-    if (schema.empty() && access((sysPath + "/garagio.sql").c_str(), R_OK) == 0) schema = sysPath + "/garagio.sql";
+    if (schema.empty()) schema = sysPath + "/garagio.sql";
 
     TSaDb db;
     db.SetSaSysDllPath(sysPath);
