@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev libshp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth poppler-utils
 )
 
 missing=()

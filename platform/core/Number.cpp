@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,4 +74,25 @@ bool TryStrToInt(const std::string& text, int32_t& result) {
     if (!TryStrToInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
     result = static_cast<int32_t>(v);
     return true;
+}
+
+std::string FloatToStrFixed(long double value, int digits) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    // Locale-free, unlike printf, whose separator follows LC_NUMERIC.
+    std::string s(64, '\0');
+    for (;;) {
+        auto [end, ec] = std::to_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed, digits);
+        if (ec == std::errc()) {
+            s.resize(size_t(end - s.data()));
+            break;
+        }
+        s.resize(s.size() * 4);
+    }
+    if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1); // "-0.00"
+    char sep = FormatSettings().DecimalSeparator;
+    if (sep != '.')
+        for (char& c : s)
+            if (c == '.') c = sep;
+    return s;
 }

@@ -14,3 +14,6 @@ bool TryStrToFloat(const std::string& text, double& result);
 // An optional sign and decimal digits, blanks at both ends ignored; false on overflow.
 bool TryStrToInt64(const std::string& text, int64_t& result);
 bool TryStrToInt(const std::string& text, int32_t& result);
+// Fixed notation with `digits` decimals and never an exponent, whatever the size of the value; the
+// value is rounded as written in binary, an exact half to even ("0.125" gives "0.12").
+std::string FloatToStrFixed(long double value, int digits);
