@@ -4,6 +4,7 @@
 #include "dataaccess/SaException.h"
 #include "dataaccess/SaMessages.h"
 #include "dataaccess/TSABlobStream.h"
+#include "dataaccess/TSaBookmark.h"
 #include "dataaccess/TSaColumnSlot.h"
 #include "dataaccess/TSaDb.h"
 #include "dataaccess/TSaSlotValue.h"
@@ -123,6 +124,7 @@ void TSaDs::RebuildOrder() {
     FOrder.Parse(FTblOrder, false);
     FOrder.Parse(FTblKeys, true);
     for (const TSaFieldDesc& col : FCols) FOrder.SetColumnIndex(col.Name, col.Index);
+    SetupIdent();
 }
 
 // --- Parameters ---
@@ -262,6 +264,7 @@ void TSaDs::DefineFields() {
         if (col.FieldType == ftBCD || col.FieldType == ftFMTBcd) def.Precision = col.Precision;
     }
     FLongOffsets = std::move(longOffsets);
+    SetupIdent();
 }
 
 void TSaDs::AllocWindow() {
@@ -284,6 +287,7 @@ void TSaDs::StepClose(bool full) {
         FieldDefs().Clear();
         FRecSize = 0;
         for (int i = 0; i < FOrder.Count(); ++i) FOrder.Items(i)->ColumnIndex = -1;
+        FIdent.Setup(&FCols, {});
     }
     FStmt.CloseCursor();
     if (full && Options.Contains(soAutoUnPrepare)) FStmt.UnPrepare();
@@ -299,9 +303,9 @@ void TSaDs::StepOpenFirst(bool full) {
     Fill(true, 1, -1);
     FTopRecNo = 0;
     FCurIndex = 0;
-    if (FFromEnd) {
+    if (FFromEnd || FFromFound) {
         ++FGeneration;
-        FFromEnd = false;
+        FFromEnd = FFromFound = false;
     }
 }
 
@@ -321,9 +325,10 @@ void TSaDs::StepOpenLast(bool full) {
     Fill(false, int(FWindow.size()) - 2, -1);
     FTopRecNo = 0;
     FCurIndex = int(FWindow.size()) - 1;
-    if (!FFromEnd) {
+    if (!FFromEnd || FFromFound) {
         ++FGeneration;
         FFromEnd = true;
+        FFromFound = false;
     }
 }
 
@@ -472,15 +477,22 @@ int TSaDs::StepGoto(int recNo) {
 }
 
 void TSaDs::StepRefresh() {
-    if (!KeyedMode()) {
-        TBookmark bookmark = GetBookmark();
-        if (FFromEnd) StepOpenLast(false);
-        else StepOpenFirst(false);
-        if (!bookmark.empty()) InternalGotoBookmark(bookmark);
+    if (KeyedMode()) {
+        RepositionOnActive();
         return;
     }
+    // The active record again, else the one under its number.
     TRecordBuffer* active = ActiveBuffer();
-    if (!active) {
+    TSaBookmark mark;
+    if (active) mark = {Buf(*active).RecNo, FGeneration, Buf(*active).Ident};
+    if (FFromEnd) StepOpenLast(false);
+    else StepOpenFirst(false);
+    if (active && !SeekRecord(mark, false)) StepGoto(mark.RecNo);
+}
+
+void TSaDs::RepositionOnActive() {
+    TRecordBuffer* active = ActiveBuffer();
+    if (!active || Buf(*active).Flag != bfCurrent) {
         StepOpenFirst(false);
         return;
     }
@@ -549,7 +561,6 @@ void TSaDs::FetchAll() {
     if (!Active() || FWindow.empty()) return;
     if (!FWindow.front() && !FWindow.back()) return;
     TRecordBuffer* active = ActiveBuffer();
-    int recNo = active ? Buf(*active).RecNo : 0;
     FForceAll = true;
     try {
         StepLast();
@@ -559,7 +570,7 @@ void TSaDs::FetchAll() {
         throw;
     }
     FForceAll = false;
-    if (active) StepGoto(recNo);
+    if (active) SetToRecord(Buf(*active));
     CursorPosChanged();
     Resync(0);
 }
@@ -609,8 +620,11 @@ bool TSaDs::StepIndex(bool forward) {
             if (i < 0 || i >= int(FWindow.size())) return false;
             continue;
         }
+        // An empty entry is the end of the data: the cursor stays where it is, next to it, so that
+        // a step back finds the record it left.
+        if (!FWindow[size_t(i)]) return false;
         FCurIndex = i;
-        return FWindow[size_t(i)] != nullptr;
+        return true;
     }
 }
 
@@ -631,6 +645,7 @@ TGetResult TSaDs::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool doCheck) 
                 continue;
             }
             b.CopyFrom(rec->Link ? rec->Link->Data() : rec->Data());
+            b.Ident = IdentOf(*rec);
             b.State = rec->State;
             b.RecNo = FTopRecNo + FCurIndex;
             b.Flag = bfCurrent;

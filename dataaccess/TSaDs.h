@@ -6,12 +6,35 @@
 // Records live in a sliding window around the current one; the cursor follows the user. A keyed
 // table (dsTable, cDynScroll, TblKeys set) reopens its cursor in the opposite order with a seek
 // condition from the record at the window's edge, so Last, First and refresh cost one reopen
-// instead of a scan. Record numbers count from the first record (after First) or from the last
-// (after Last); each switch of origin bumps Generation, which invalidates older bookmarks.
+// instead of a scan. Seek conditions order NULL as the engine does: first in an ascending order,
+// last in a descending one (unless a null substitute stands in for it). Record numbers count from
+// the first record (after First), from the last (after Last) or from a record found by a search
+// or a bookmark; each change of origin bumps Generation.
+//
+// Bookmarks carry the record number, the generation and the record's identity: its key values
+// when the dataset has its TblKeys among its columns, else a fingerprint of all its values. A
+// bookmark either brings its own record back or reports itself invalid (BookmarkValid false,
+// GotoBookmark fails with "Запись не найдена" and the current record stays); it never leads to
+// another record.
+//   - A keyed table finds the record by its key wherever it has gone, in the window or by one
+//     SELECT and a reopen: across posts (its own too, even one that moves it in the order),
+//     deletes of other records, refreshes, reopening, First, Last, searches, filter changes and
+//     other users' changes, for as long as the record is in the dataset's result (not deleted,
+//     key unchanged, let through by TblWhere, the filter tree and the record filter event).
+//     With pending cached changes only the window is searched.
+//   - Other datasets find the record under its number while the numbering lasts, else anywhere in
+//     the window. A record whose values changed (by a post, or seen changed after a refresh) is
+//     another record to them; so is one that went out of the window after a delete, an insert or
+//     a refresh renumbered it.
+// CompareBookmarks orders bookmarks of one generation by record number, which follows the
+// dataset's order; bookmarks of different generations by generation. It gives 0 only for equal
+// bookmarks (or when one is missing).
 //
 // Editing: a post or delete is recorded as a change against the window and sent at once as an
 // UPDATE, INSERT (or a put through the cursor) or DELETE keyed by TblKeys, checked for exactly one
-// row; with Cached the changes stay recorded until the dataset closes.
+// row; with Cached the changes stay recorded until the dataset closes. The change is keyed by the
+// values of the very record the platform buffer was read from (a post or delete fails when the
+// cursor cannot find that record again), and a post that changes no field sends nothing.
 //
 // Not connected -> connected (SaDb active) -> open (cursor open, window allocated) -> closed.
 
@@ -22,6 +45,7 @@
 #include "dataaccess/TSaNullSubs.h"
 #include "dataaccess/TSaOrder.h"
 #include "dataaccess/TSaParams.h"
+#include "dataaccess/TSaRecIdent.h"
 #include "dataaccess/TSaRecord.h"
 #include "db/TDataSet.h"
 
@@ -32,6 +56,7 @@
 
 class TSaDb;
 class TSaDs;
+struct TSaBookmark;
 
 enum TSaDsType : uint8_t { dsQuery, dsTable };
 enum TSaCursorType : uint8_t { cDynScroll, cNoScroll, cInsensitive };
@@ -174,6 +199,8 @@ private:
     void StepRefresh();
     int StepGoto(int recNo);
     void Reposition(const TSaRecord& record, int recNo);
+    // Keyed refresh: repositions on the active record (the first record when there is none).
+    void RepositionOnActive();
     // Adds the seek conditions from a record to tree (under a new top-level AND node, returned).
     TSaFltItem* AddSeek(TSaFlt& tree, const uint8_t* data, bool inclusive) const;
     // Moves CurIndex to the next visible entry in a direction, scrolling at the ends; false at an
@@ -183,6 +210,27 @@ private:
                      const std::vector<TVariant>& values);
     bool ExLocateWindow(unsigned options, const std::vector<int>& cols, const std::vector<TVariant>& values);
     const uint8_t* FieldRecord() const;
+
+    // Bookmarks and record identity (TSaDsBookmark.cpp).
+    void SetupIdent();
+    std::string IdentOf(const TSaRecord& rec) const;
+    // Window entry index holds a visible record with that identity.
+    bool HoldsIdent(int index, const std::string& ident) const;
+    int FindIdent(const std::string& ident) const;
+    // The record filter event lets the record through (true without one).
+    bool Accepts(const uint8_t* data);
+    bool AcceptsAt(int index);
+    // Makes the bookmark's record current; false when it is not in the dataset. A keyed table that
+    // must read it from the database reopens next to it only with reposition (a validity check
+    // only asks).
+    bool SeekRecord(const TSaBookmark& mark, bool reposition);
+    // Puts the cursor on the record a buffer was read from.
+    void SetToRecord(const TSaRecBuf& buffer);
+    // Reads the first row of the SELECT with an extra filter (reversed when backward) through a
+    // statement of its own; the cursor and the window stay.
+    bool FetchOne(const TSaFlt& filter, bool backward, TSaRecord& found);
+    // Reads the row of the dataset's result with the key values of an identity.
+    bool FetchByKey(const std::string& ident, TSaRecord& found);
     uint8_t* FieldRecordForWrite();
 
     // Change list (TSaDsEdit.cpp).
@@ -232,11 +280,14 @@ private:
     int FCursorIdx = 0;
     bool FReversed = false;
     bool FFromEnd = false;
+    // The current numbering was started from a record a search or a bookmark found.
+    bool FFromFound = false;
     uint32_t FGeneration = 0;
     bool FForceAll = false;
     int FRowsAffected = 0;
     bool FCursorIsOpen = false;
     int64_t FFetchedRows = 0;
+    TSaRecIdent FIdent;
 
     // Editing.
     bool FChangesOn = false;

@@ -1,4 +1,4 @@
-// TSaDs: bookmarks, field data and the blob stream.
+// TSaDs: field data and the blob stream.
 #include "dataaccess/TSaDs.h"
 
 #include "dataaccess/TSABlobStream.h"
@@ -6,53 +6,6 @@
 #include "dataaccess/TSaSlotValue.h"
 
 #include <cstring>
-
-namespace {
-
-// Bookmarks are 8 bytes: the record number and the generation.
-TBookmark MakeBookmark(int32_t recNo, uint32_t generation) {
-    TBookmark b(8);
-    std::memcpy(b.data(), &recNo, 4);
-    std::memcpy(b.data() + 4, &generation, 4);
-    return b;
-}
-
-int32_t BookmarkRecNo(const TBookmark& b) {
-    int32_t n = 0;
-    if (b.size() >= 4) std::memcpy(&n, b.data(), 4);
-    return n;
-}
-
-uint32_t BookmarkGeneration(const TBookmark& b) {
-    uint32_t g = 0;
-    if (b.size() >= 8) std::memcpy(&g, b.data() + 4, 4);
-    return g;
-}
-
-} // namespace
-
-void TSaDs::GetBookmarkData(const TRecordBuffer& buffer, TBookmark& data) {
-    data = MakeBookmark(Buf(buffer).RecNo, FGeneration);
-}
-
-void TSaDs::SetBookmarkData(TRecordBuffer& buffer, const TBookmark& data) { Buf(buffer).RecNo = BookmarkRecNo(data); }
-
-TBookmarkFlag TSaDs::GetBookmarkFlag(const TRecordBuffer& buffer) { return Buf(buffer).Flag; }
-
-void TSaDs::SetBookmarkFlag(TRecordBuffer& buffer, TBookmarkFlag flag) { Buf(buffer).Flag = flag; }
-
-void TSaDs::InternalSetToRecord(TRecordBuffer& buffer) { StepGoto(Buf(buffer).RecNo); }
-
-void TSaDs::InternalGotoBookmark(const TBookmark& bookmark) { StepGoto(BookmarkRecNo(bookmark)); }
-
-bool TSaDs::BookmarkValid(const TBookmark& bookmark) {
-    return bookmark.size() == 8 && BookmarkGeneration(bookmark) == FGeneration;
-}
-
-int TSaDs::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
-    if (a.empty() || b.empty()) return 0;
-    return BookmarkRecNo(a) - BookmarkRecNo(b);
-}
 
 bool TSaDs::GetCanModify() { return Active() && (FDsType == dsTable || FCached); }
 

@@ -43,11 +43,9 @@ void TSaDs::ChangesDisable() {
     FChangesOn = false;
 }
 
-bool TSaDs::IsCurrentWindowRecord(const TSaRecBuf& buffer) const {
-    if (FCurIndex < 0 || FCurIndex >= int(FWindow.size())) return false;
-    const TSaRecord* rec = FWindow[size_t(FCurIndex)].get();
-    return rec && buffer.RecNo == FTopRecNo + FCurIndex && !(rec->State & TSaRecord::rsDeleted);
-}
+// The cursor stands on the very record the buffer was read from, so that a change is keyed by
+// that record's values and never by a neighbour's that took its number.
+bool TSaDs::IsCurrentWindowRecord(const TSaRecBuf& buffer) const { return HoldsIdent(FCurIndex, buffer.Ident); }
 
 TSaRecord* TSaDs::AttachChange(TSaRecord& windowRec) {
     TRecPtr change = NewRecord();

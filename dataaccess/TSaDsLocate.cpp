@@ -89,23 +89,13 @@ bool TSaDs::ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* 
     } restore{*this, filter, seek};
     DisableControls();
 
-    TSaDsBase search(FStmt.DbBase());
-    std::string text = FParams.ParseParams(BuildSelect(backward, filter));
-    FParsed = true;
-    FFilter.BindParams(FParams);
-    filter->BindParams(FParams);
-    search.OpenCursor(text, TSaDsBase::cfNoScroll, &FParams);
-    int status = search.Fetch(true, false, 1);
-    if (status != TSaDsBase::fsOk && status != TSaDsBase::fsRowChanged) return false;
-    ++FFetchedRows;
     TSaRecord found(FRecSize, FLongOffsets);
-    TSaTranslator translator = FSaDb ? FSaDb->Translator() : stNone;
-    for (const TSaFieldDesc& col : FCols) search.ReadColumn(true, col.Index, translator, found.Data() + col.Offset);
-    search.UnPrepare();
-    for (int i = 0; i < FParams.Count(); ++i)
-        if (FParams[i].FromColumn()) FParams[i].SetValue(TVariant::Null());
+    if (!FetchOne(*filter, backward, found)) return false;
     if (BeforeScroll) BeforeScroll(*this);
     Reposition(found, activeNo + (backward ? -1 : 1));
+    // The window is numbered from the found record now, not as the rows lie.
+    ++FGeneration;
+    FFromFound = true;
     CursorPosChanged();
     Resync(0);
     if (AfterScroll) AfterScroll(*this);
@@ -119,10 +109,9 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
         items.Add(col.Offset, col.FieldType, values[i]);
     }
     TRecordBuffer* active = ActiveBuffer();
-    int activeNo = active ? Buf(*active).RecNo : 0;
     bool caseSensitive = FSaDb && FSaDb->DbBase().CaseSensitive();
     bool backward = (options & 4) != 0;
-    if (active) StepGoto(activeNo);
+    if (active) SetToRecord(Buf(*active));
     if (!(options & (4 | 8))) StepFirst();
     bool found = false;
     // Records the record filter hides are not candidates.
@@ -145,7 +134,7 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
         }
     }
     if (!found) {
-        if (active) StepGoto(activeNo);
+        if (active) SetToRecord(Buf(*active));
         CursorPosChanged();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "dataaccess/TSaColumnSlot.h"
+#include "dataaccess/TSaFieldDesc.h"
 #include "dataaccess/TSaNullSubs.h"
 #include "dataaccess/TSaOrder.h"
 #include "dataaccess/TSaParams.h"
@@ -43,9 +44,7 @@ const char* OperatorText(uint8_t kind) {
 std::string NullTest(uint8_t kind, const std::string& left) {
     switch (kind) {
     case TSaFltItem::fkEqual:
-    case TSaFltItem::fkSeekEqual:
     case TSaFltItem::fkLike: return left + " " + " is null";
-    case TSaFltItem::fkSeekGreater:
     case TSaFltItem::fkLess:
     case TSaFltItem::fkGreater:
     case TSaFltItem::fkNotEqual: return left + " " + " is not null";
@@ -160,17 +159,7 @@ std::string TSaFlt::RenderCond(const TSaFltCond& cond, const TSaOrder& order, co
     case TSaFltItem::fkRawText: return name;
     case TSaFltItem::fkSeekGreaterEqual:
     case TSaFltItem::fkSeekGreater:
-    case TSaFltItem::fkSeekEqual: {
-        bool descending = order.Direction(name) == 2;
-        std::string op = "=";
-        if (cond.Kind == TSaFltItem::fkSeekGreaterEqual) op = descending == reverse ? ">=" : "<=";
-        else if (cond.Kind == TSaFltItem::fkSeekGreater) op = descending == reverse ? ">" : "<";
-        std::string sub = order.NullSubOf(name, nullSubs);
-        std::string wrapped = sub.empty() ? name : "isnull( " + name + ", " + sub + " ) ";
-        if (!cond.ParamName.empty()) return wrapped + op + ":" + cond.ParamName;
-        if (!sub.empty()) return wrapped + op + sub;
-        return NullTest(cond.Kind, name);
-    }
+    case TSaFltItem::fkSeekEqual: return RenderSeek(cond, order, nullSubs, reverse);
     default: {
         std::string sub = nullSubs ? nullSubs->Lookup(name) : std::string();
         std::string left = sub.empty() ? name : "isnull( " + name + ", " + sub + " ) ";
@@ -178,6 +167,34 @@ std::string TSaFlt::RenderCond(const TSaFltCond& cond, const TSaOrder& order, co
         return NullTest(cond.Kind, left);
     }
     }
+}
+
+// A seek condition: the rows after (or at) a record's value in the cursor's order. A substitute
+// stands in for NULL on both sides. Without one, NULL is ordered as the engine orders it: before
+// every value while the cursor runs up the column, after every value while it runs down; so
+// running down a nullable column, the NULL rows follow every value.
+std::string TSaFlt::RenderSeek(const TSaFltCond& cond, const TSaOrder& order, const TSaNullSubs* nullSubs,
+                               bool reverse) const {
+    const std::string& name = cond.FieldName;
+    bool up = (order.Direction(name) == 2) == reverse;
+    bool inclusive = cond.Kind == TSaFltItem::fkSeekGreaterEqual;
+    std::string op = "=";
+    if (cond.Kind != TSaFltItem::fkSeekEqual) op = std::string(up ? ">" : "<") + (inclusive ? "=" : "");
+    std::string sub = order.NullSubOf(name, nullSubs);
+    if (!sub.empty()) {
+        std::string wrapped = "isnull( " + name + ", " + sub + " ) ";
+        return wrapped + op + (cond.ParamName.empty() ? sub : ":" + cond.ParamName);
+    }
+    bool nullable = !cond.Ref.Column || cond.Ref.Column->Nullable;
+    if (!cond.ParamName.empty()) {
+        std::string compare = name + op + ":" + cond.ParamName;
+        if (cond.Kind == TSaFltItem::fkSeekEqual || up || !nullable) return compare;
+        return "(" + compare + " or " + name + " is null)";
+    }
+    // The record's value is NULL.
+    if (cond.Kind == TSaFltItem::fkSeekEqual) return name + " is null";
+    if (up) return inclusive ? "11=11" : name + " is not null";
+    return inclusive ? name + " is null" : "11=12";
 }
 
 void TSaFlt::BindParams(TSaParams& params) const { BindList(FTop, params); }

@@ -91,6 +91,8 @@ private:
                            const TSaNullSubs* nullSubs, bool reverse) const;
     std::string RenderCond(const TSaFltCond& cond, const TSaOrder& order, const TSaNullSubs* nullSubs,
                            bool reverse) const;
+    std::string RenderSeek(const TSaFltCond& cond, const TSaOrder& order, const TSaNullSubs* nullSubs,
+                           bool reverse) const;
     void BindList(const std::vector<std::unique_ptr<TSaFltItem>>& list, TSaParams& params) const;
 
     std::vector<std::unique_ptr<TSaFltItem>> FTop;

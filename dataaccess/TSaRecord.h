@@ -4,14 +4,15 @@
 //   TSaRecord: a record of the window, or a change record holding the new values of one; State
 //     bits 1 no current row when fetched, 2 changed since read, 4 edited, 8 inserted, 0x10
 //     deleted, 0x20 to be removed; Link joins a window record and its change record both ways.
-//   TSaRecBuf: a platform record buffer: the data, the state word, the bookmark flag and the
-//     record number.
+//   TSaRecBuf: a platform record buffer: the data, the state word, the bookmark flag, the
+//     record number and the identity of the record it holds.
 
 #include "db/DbTypes.h"
 #include "db/TRecordBuffer.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TSaRecData {
@@ -52,4 +53,7 @@ public:
     uint32_t State = 0;
     TBookmarkFlag Flag = bfCurrent;
     int32_t RecNo = 0;
+    // The identity of the window record it was read from (TSaRecIdent), kept while its data is
+    // edited.
+    std::string Ident;
 };

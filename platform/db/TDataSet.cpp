@@ -207,9 +207,17 @@ void TDataSet::AdjustLinksFirstRecord(int delta) {
 void TDataSet::SetBufferCount(int count) {
     if (count == WindowSize) return;
     int delta = 0;
-    if (count < WindowSize && BufRecordCount > 0 && ActiveRec >= count) {
-        // Keep the active record inside the smaller window: drop records from the start.
-        delta = ActiveRec - count + 1;
+    if (count < WindowSize && BufRecordCount > 0) {
+        // The smaller window keeps the rows the remaining links show, as far as it can while it
+        // holds the active record: records go from the start up to the first row any link shows,
+        // the rest from the end.
+        int start = ActiveRec;
+        for (TDataSource* source : DataSources)
+            for (TDataLink* link : source->Links)
+                if (link->Active()) start = std::min(start, link->FirstRecord);
+        delta = std::clamp(start, std::max(0, ActiveRec - count + 1), ActiveRec);
+    }
+    if (delta > 0) {
         std::rotate(Buffers.begin(), Buffers.begin() + delta, Buffers.end());
         ActiveRec -= delta;
         BufRecordCount -= delta;
@@ -228,6 +236,9 @@ void TDataSet::SetBufferCount(int count) {
         GetNextRecords();
         AdjustLinksFirstRecord(GetPriorRecords());
     }
+    // Each link takes its place in the new window again (showing as many rows as there are) and
+    // shows them.
+    if (CurState != dsInactive) DataEvent(deDataSetChange);
 }
 
 TRecordBuffer* TDataSet::ActiveBuffer() const {

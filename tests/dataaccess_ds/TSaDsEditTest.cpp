@@ -1,6 +1,8 @@
 #include "DsFixture.h"
 
 #include "dataaccess/SaMessages.h"
+#include "db/TDataLink.h"
+#include "db/TDataSource.h"
 
 namespace {
 
@@ -262,4 +264,84 @@ TEST_F(TSaDsEdit, UpdateEventCanSkipStopOrApplyItself) {
     EXPECT_EQ(Int("select count(*) from tblCars where sCarNum = 'B3'"), 1);
     EXPECT_EQ(kinds, (std::vector<TUpdateKind>{ukModify, ukModify, ukModify}));
     EXPECT_EQ(Failure([&] { ds.ApplyImmediate(); }), "Вызов TSaDs.ApplyImmediate недопустим при текущих условиях");
+}
+
+TEST_F(TSaDsEdit, DeletingTheLastRecordMakesTheOneBeforeItCurrent) {
+    struct Case {
+        int rows, bufSize, link;
+    } cases[] = {{2, 5, 0},  {2, 7, 0},   {2, 30, 0},  {3, 4, 0}, {3, 7, 0},
+                 {3, 30, 0}, {10, 5, 25}, {10, 7, 25}, {2, 0, 0}, {40, 3, 10}};
+    MakeCars(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, InitBufSize " + std::to_string(c.bufSize) + ", link " +
+                     std::to_string(c.link));
+        Exec("DROP TABLE tblCars");
+        MakeCars(c.rows);
+        TSaDs ds;
+        KeyedCars(ds, "iRun");
+        ds.InitBufSize = c.bufSize;
+        TDataSource source(&ds);
+        TDataLink grid;
+        grid.SetBufferCount(std::max(c.link, 1));
+        if (c.link) grid.SetDataSource(&source);
+        ds.Open();
+        ds.Last();
+        ASSERT_EQ(Id(ds), c.rows);
+        ds.Delete();
+        EXPECT_FALSE(ds.IsEmpty());
+        EXPECT_FALSE(ds.Bof());
+        EXPECT_FALSE(ds.Eof());
+        EXPECT_EQ(Id(ds), c.rows - 1);
+        if (c.link) {
+            EXPECT_EQ(grid.RecordCount(), std::min(c.link, c.rows - 1));
+        }
+        ds.Next();
+        EXPECT_TRUE(ds.Eof());
+        EXPECT_EQ(Id(ds), c.rows - 1);
+        ds.Prior();
+        EXPECT_EQ(Id(ds), std::max(c.rows - 2, 1));
+        EXPECT_TRUE(ds.Locate("idRec", {TVariant(int32_t(1))}, 0));
+        EXPECT_EQ(Id(ds), 1);
+    }
+}
+
+// A post with nothing changed sends nothing, and a change is keyed by the row its record was read
+// from: after a search on an order over a nullable column, the platform's record and the window
+// record under its number must be the same row.
+TEST_F(TSaDsEdit, PostWithoutChangeAfterASearchOnANullableOrderLeavesTheTableAlone) {
+    for (bool primaryKey : {true, false}) {
+        SCOPED_TRACE(primaryKey ? "primary key" : "no primary key");
+        Exec("DROP TABLE IF EXISTS tblT");
+        Exec(std::string("CREATE TABLE tblT (idRec INTEGER") + (primaryKey ? " PRIMARY KEY" : "") +
+             ", sName VARCHAR(20))");
+        Exec("INSERT INTO tblT (idRec, sName) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+             "WHERE i < 200) SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'N' || (i % 11) END FROM c");
+        TSaDs ds;
+        ds.SetSaDb(&Db);
+        ds.SetDsType(dsTable);
+        ds.SetTblNames("tblT");
+        ds.SetTblKeys("idRec");
+        ds.SetTblOrder("sName");
+        TDataSource source(&ds);
+        TDataLink grid;
+        grid.SetBufferCount(25);
+        grid.SetDataSource(&source);
+        ds.Open();
+        ds.Last();
+        ASSERT_TRUE(ds.Locate("idRec", {TVariant(int32_t(194))}, 0));
+        ds.Edit();
+        EXPECT_EQ(Failure([&] { ds.Post(); }), "");
+        EXPECT_EQ(Id(ds), 194);
+        EXPECT_EQ(Int("select count(*) from tblT"), 200);
+        EXPECT_EQ(Int("select count(*) from tblT where idRec = 194"), 1);
+        EXPECT_EQ(Int("select count(*) from tblT where sName is null"), 66);
+        // A real change goes to that row alone.
+        ds.Edit();
+        ds.FieldByName("SNAME").SetAsString("Z");
+        ds.Post();
+        EXPECT_EQ(Str("select sName from tblT where idRec = 194"), "Z");
+        EXPECT_EQ(Int("select count(*) from tblT where sName = 'Z'"), 1);
+        ds.Last();
+        EXPECT_EQ(Id(ds), 194);
+    }
 }

@@ -1,6 +1,8 @@
 #include "DsFixture.h"
 
 #include "dataaccess/SaMessages.h"
+#include "db/TDataLink.h"
+#include "db/TDataSource.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ TEST_F(TSaDsRead, ChangingTheOrderOfAnOpenKeyedTableKeepsTheRecord) {
     EXPECT_EQ(ds.OrderDirection("scarnum"), 0);
 }
 
-TEST_F(TSaDsRead, BookmarksLeadBackUntilTheNumberingOriginChanges) {
+TEST_F(TSaDsRead, BookmarksLeadBackAlsoAfterTheNumberingOriginChanges) {
     MakeCars(400);
     TSaDs ds;
     KeyedCars(ds);
@@ -146,13 +148,19 @@ TEST_F(TSaDsRead, BookmarksLeadBackUntilTheNumberingOriginChanges) {
     ds.MoveBy(-3);
     EXPECT_LT(ds.CompareBookmarks(ds.GetBookmark(), mark), 0);
 
+    // Last numbers the records from the end: a new generation, but the key still leads back.
+    uint32_t generation = ds.Generation();
     ds.Last();
-    EXPECT_FALSE(ds.BookmarkValid(mark));
+    EXPECT_NE(ds.Generation(), generation);
+    EXPECT_TRUE(ds.BookmarkValid(mark));
     TBookmark fromEnd = ds.GetBookmark();
     ds.MoveBy(-100);
     ds.GotoBookmark(fromEnd);
     EXPECT_EQ(Num(ds), "A0400");
+    ds.GotoBookmark(mark);
+    EXPECT_EQ(Num(ds), num);
     EXPECT_EQ(ds.CompareBookmarks(mark, TBookmark()), 0);
+    EXPECT_EQ(ds.CompareBookmarks(mark, mark), 0);
 }
 
 TEST_F(TSaDsRead, LocateByPrefixRunsAsSqlWithoutReadingEarlierRows) {
@@ -309,4 +317,86 @@ TEST_F(TSaDsRead, NullSubstitutesOrderAndSeekAcrossNulls) {
     EXPECT_EQ(Id(ds), 60);
     ds.Next();
     EXPECT_EQ(Id(ds), 55);
+}
+
+TEST_F(TSaDsRead, ShrinkingOneLinkLeavesTheOtherItsRows) {
+    MakeCars(40);
+    TSaDs ds;
+    KeyedCars(ds, "iRun");
+    TDataSource source(&ds);
+    TDataLink big, small;
+    big.SetBufferCount(25);
+    small.SetBufferCount(10);
+    big.SetDataSource(&source);
+    small.SetDataSource(&source);
+    ds.Open();
+    ds.Last();
+    ds.MoveBy(-8);
+    ASSERT_EQ(Id(ds), 32);
+    big.SetBufferCount(1);
+    EXPECT_EQ(small.RecordCount(), 10);
+    EXPECT_EQ(small.ActiveRecord(), 1);
+    EXPECT_EQ(Id(ds), 32);
+    ds.Last();
+    EXPECT_EQ(small.RecordCount(), 10);
+}
+
+// NULL in an order without a substitute comes first ascending and last descending, as the engine
+// orders it; the conditions with which the dataset reopens next to a record keep those rows.
+TEST_F(TSaDsRead, NullsInAnOrderWithoutSubstituteStayInTheWindow) {
+    MakeCars(0);
+    TSaDb other;
+    Configure(other);
+    other.SetActive(true);
+    TSaDs ds;
+    KeyedCars(ds, "sCarNum");
+    TDataSource source(&ds);
+    TDataLink grid;
+    grid.SetBufferCount(10);
+    grid.SetDataSource(&source);
+    ds.Open();
+    TSaDsBase(&other.DbBase()).ExecImmediate("INSERT INTO tblCars (idRec, sCarNum) VALUES (10, NULL)");
+    ds.Refresh();
+    EXPECT_EQ(Id(ds), 10);
+    ds.Insert();
+    ds.FieldByName("IDREC").SetAsInteger(11);
+    ds.FieldByName("SCARNUM").SetAsString("Ab");
+    ds.Post();
+    EXPECT_EQ(Id(ds), 11);
+    EXPECT_EQ(grid.RecordCount(), 2);
+    ds.Prior();
+    EXPECT_EQ(Id(ds), 10);
+    ds.Next();
+    ds.First();
+    EXPECT_EQ(Id(ds), 10);
+
+    // Both directions over a longer table with NULLs among the values, and searches from a NULL.
+    Exec("DELETE FROM tblCars");
+    Exec("INSERT INTO tblCars (idRec, sCarNum) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+         "WHERE i < 90) SELECT i, CASE WHEN i % 4 = 0 THEN NULL ELSE 'N' || (i % 7) END FROM c");
+    for (const char* order : {"sCarNum", "sCarNum desc"}) {
+        SCOPED_TRACE(order);
+        ds.SetTblOrder(order);
+        ds.InitBufSize = 4;
+        ds.Close();
+        ds.Open();
+        std::vector<int> forward, backward;
+        for (ds.First(); !ds.Eof(); ds.Next()) forward.push_back(Id(ds));
+        for (ds.Last(); !ds.Bof(); ds.Prior()) backward.push_back(Id(ds));
+        ASSERT_EQ(forward.size(), 90u);
+        EXPECT_EQ(std::vector<int>(backward.rbegin(), backward.rend()), forward);
+        bool descending = std::string(order) != "sCarNum";
+        // NULLs first ascending, last descending; among them by key.
+        EXPECT_EQ(descending ? forward.back() : forward.front(), descending ? 88 : 4);
+        // From a NULL the values lie after it ascending and before it descending.
+        unsigned toValues = descending ? 4 : 8, toNulls = descending ? 8 : 4;
+        ASSERT_TRUE(ds.Locate("idRec", {TVariant(int32_t(44))}, 0));
+        ASSERT_TRUE(ds.FieldByName("SCARNUM").IsNull());
+        EXPECT_FALSE(ds.ExLocate(toNulls, "idRec", nullptr, {TVariant(int32_t(1))}));
+        EXPECT_EQ(Id(ds), 44);
+        EXPECT_TRUE(ds.ExLocate(toNulls, "idRec", nullptr, {TVariant(int32_t(descending ? 88 : 4))}));
+        EXPECT_TRUE(ds.ExLocate(toValues, "idRec", nullptr, {TVariant(int32_t(1))}));
+        EXPECT_EQ(Id(ds), 1);
+        EXPECT_FALSE(ds.ExLocate(toValues, "idRec", nullptr, {TVariant(int32_t(44))}));
+    }
 }

@@ -91,28 +91,65 @@ TEST(TSaFlt, SeekKindsFollowDirectionAndReverse) {
         const char* text;
     } cases[] = {
         {TSaFltItem::fkSeekGreater, "up", false, "up>:_n"},
-        {TSaFltItem::fkSeekGreater, "up", true, "up<:_n"},
-        {TSaFltItem::fkSeekGreater, "down", false, "down<:_n"},
+        {TSaFltItem::fkSeekGreater, "up", true, "(up<:_n or up is null)"},
+        {TSaFltItem::fkSeekGreater, "down", false, "(down<:_n or down is null)"},
         {TSaFltItem::fkSeekGreater, "down", true, "down>:_n"},
-        {TSaFltItem::fkSeekGreaterEqual, "down", false, "down<=:_n"},
+        {TSaFltItem::fkSeekGreaterEqual, "down", false, "(down<=:_n or down is null)"},
         {TSaFltItem::fkSeekGreaterEqual, "up", false, "up>=:_n"},
         {TSaFltItem::fkSeekEqual, "down", true, "down=:_n"},
         {TSaFltItem::fkSeekGreater, "sub", false, "isnull( sub, ' ' ) >:_n"},
+        {TSaFltItem::fkSeekGreater, "sub", true, "isnull( sub, ' ' ) <:_n"},
     };
     for (const Case& c : cases) {
         TSaFlt flt;
         flt.AddItem(nullptr, c.kind, TVariant(1), nullptr, c.field);
         EXPECT_EQ(Norm(flt.Render(order, nullptr, c.reverse)), c.text) << c.field << " " << c.reverse;
     }
-    // A record's NULL: the substitute stands in for it, else a null test.
-    uint8_t slot[8] = {TSaColumnSlot::ssNull};
-    TSaFieldDesc col;
-    TSaFltSlotRef ref{slot, &col};
-    TSaFlt flt;
-    flt.AddItem(nullptr, TSaFltItem::fkSeekGreater, TVariant(), &ref, "sub");
-    flt.AddItem(nullptr, TSaFltItem::fkSeekGreater, TVariant(), &ref, "up");
-    flt.AddItem(nullptr, TSaFltItem::fkSeekGreaterEqual, TVariant(), &ref, "down");
-    EXPECT_EQ(flt.Render(order, nullptr, false), "(11=11) and (up  is not null) and (isnull( sub, ' ' ) >' ')");
+}
+
+// Without a substitute NULL is ordered as the engine orders it: before every value while the
+// cursor runs up a column, after every value while it runs down.
+TEST(TSaFlt, SeeksOrderNullFirstUpAndLastDown) {
+    TSaOrder order;
+    order.Parse("up, down desc, sub ' '", false);
+    uint8_t null[8] = {TSaColumnSlot::ssNull};
+    uint8_t value[8] = {0};
+    TSaFieldDesc nullable, notNull;
+    nullable.Nullable = true;
+    struct Case {
+        uint8_t kind;
+        const char* field;
+        bool reverse;
+        bool nullValue;
+        const TSaFieldDesc* column;
+        const char* text;
+    } cases[] = {
+        // A value: running down a nullable column the NULLs follow it.
+        {TSaFltItem::fkSeekGreater, "up", false, false, &nullable, "up>:_n"},
+        {TSaFltItem::fkSeekGreater, "up", true, false, &nullable, "(up<:_n or up is null)"},
+        {TSaFltItem::fkSeekGreaterEqual, "down", false, false, &nullable, "(down<=:_n or down is null)"},
+        {TSaFltItem::fkSeekGreaterEqual, "down", true, false, &nullable, "down>=:_n"},
+        {TSaFltItem::fkSeekGreater, "up", true, false, &notNull, "up<:_n"},
+        {TSaFltItem::fkSeekEqual, "down", false, false, &nullable, "down=:_n"},
+        // A NULL: running up every value follows it, running down only NULLs (the inclusive form).
+        {TSaFltItem::fkSeekGreater, "up", false, true, &nullable, "up is not null"},
+        {TSaFltItem::fkSeekGreaterEqual, "up", false, true, &nullable, "11=11"},
+        {TSaFltItem::fkSeekGreater, "up", true, true, &nullable, "11=12"},
+        {TSaFltItem::fkSeekGreaterEqual, "up", true, true, &nullable, "up is null"},
+        {TSaFltItem::fkSeekGreater, "down", false, true, &nullable, "11=12"},
+        {TSaFltItem::fkSeekGreater, "down", true, true, &nullable, "down is not null"},
+        {TSaFltItem::fkSeekEqual, "up", true, true, &nullable, "up is null"},
+        // The substitute stands in for a NULL on both sides.
+        {TSaFltItem::fkSeekGreater, "sub", false, true, &nullable, "isnull( sub, ' ' ) >' '"},
+        {TSaFltItem::fkSeekGreaterEqual, "sub", true, true, &nullable, "isnull( sub, ' ' ) <=' '"},
+    };
+    for (const Case& c : cases) {
+        TSaFltSlotRef ref{c.nullValue ? null : value, c.column};
+        TSaFlt flt;
+        flt.AddItem(nullptr, c.kind, TVariant(), &ref, c.field);
+        EXPECT_EQ(Norm(flt.Render(order, nullptr, c.reverse)), c.text)
+            << c.field << " kind " << int(c.kind) << (c.reverse ? " reversed" : "") << (c.nullValue ? " NULL" : "");
+    }
 }
 
 TEST(TSaFlt, BindsValuesAndSlotsAndCutsLikeValues) {

@@ -86,6 +86,31 @@ TEST_F(TDataLinkTest, BuffersFollowTheLargestLink) {
     EXPECT_EQ(small.ActiveRecord(), 3);
 }
 
+TEST_F(TDataLinkTest, ShrinkingOneLinkLeavesTheOtherItsRows) {
+    for (int i = 11; i <= 40; ++i) Ds.AddRow({TVariant(int32_t(i)), TVariant("r" + std::to_string(i))});
+    TDataSource source(&Ds);
+    TRecordingLink big(25), small(10);
+    big.SetDataSource(&source);
+    small.SetDataSource(&source);
+    Ds.Open();
+    Ds.Last();
+    Ds.MoveBy(-8);
+    Names shown = small.Window();
+    ASSERT_EQ(shown.size(), 10u);
+    ASSERT_EQ(shown.front(), "r31");
+    big.SetBufferCount(1);
+    EXPECT_EQ(small.Window(), shown);
+    EXPECT_EQ(small.ActiveRecord(), 1);
+    EXPECT_EQ(big.Window(), (Names{"r32"}));
+    EXPECT_EQ(Name(), "r32");
+    // And it scrolls on from there.
+    Ds.MoveBy(-5);
+    EXPECT_EQ(small.Window().front(), "r27");
+    Ds.Last();
+    EXPECT_EQ(small.Window().back(), "r40");
+    EXPECT_EQ(small.RecordCount(), 10);
+}
+
 TEST_F(TDataLinkTest, WindowShiftsAsTheActiveRecordMoves) {
     TDataSource source(&Ds);
     TRecordingLink grid(3);
