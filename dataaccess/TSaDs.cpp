@@ -245,6 +245,7 @@ void TSaDs::InternalOpen() {
 
 void TSaDs::InternalClose() {
     FCursorIsOpen = false;
+    FPosted.reset();
     StepClose(true);
 }
 
@@ -491,6 +492,12 @@ void TSaDs::StepRefresh() {
 }
 
 void TSaDs::RepositionOnActive() {
+    if (FPosted) {
+        TRecPtr posted = std::move(FPosted);
+        TRecordBuffer* active = ActiveBuffer();
+        Reposition(*posted, active ? Buf(*active).RecNo : 0);
+        return;
+    }
     TRecordBuffer* active = ActiveBuffer();
     if (!active || Buf(*active).Flag != bfCurrent) {
         StepOpenFirst(false);

@@ -199,7 +199,8 @@ private:
     void StepRefresh();
     int StepGoto(int recNo);
     void Reposition(const TSaRecord& record, int recNo);
-    // Keyed refresh: repositions on the active record (the first record when there is none).
+    // Keyed refresh: repositions on the record just posted, else on the active record (the first
+    // record when there is none).
     void RepositionOnActive();
     // Adds the seek conditions from a record to tree (under a new top-level AND node, returned).
     TSaFltItem* AddSeek(TSaFlt& tree, const uint8_t* data, bool inclusive) const;
@@ -294,6 +295,8 @@ private:
     std::vector<TRecPtr> FChanges;
     int FApplyIndex = 0;
     bool FRefreshAfterPost = false;
+    // The record as posted, for the refresh after the post.
+    TRecPtr FPosted;
     // A write through another statement made the engine restart the cursor by position, so its
     // place no longer follows the window: a keyed scroll reopens next to the window's edge.
     bool FCursorStale = false;

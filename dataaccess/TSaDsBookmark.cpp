@@ -132,6 +132,17 @@ void TSaDs::SetToRecord(const TSaRecBuf& buffer) {
         FCurIndex = i;
         return;
     }
+    // Out of the window and numbered otherwise since: a keyed table reads the record by its key
+    // and reopens next to it.
+    if (KeyedMode() && FIdent.ByKey() && !Pending()) {
+        TSaRecord found(FRecSize, FLongOffsets);
+        if (FetchByKey(buffer.Ident, found)) {
+            Reposition(found, buffer.RecNo);
+            ++FGeneration;
+            FFromFound = true;
+            return;
+        }
+    }
     StepGoto(buffer.RecNo);
 }
 

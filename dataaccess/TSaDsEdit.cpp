@@ -306,6 +306,7 @@ void TSaDs::RunChecked(const std::string& text, const std::vector<std::pair<int,
 void TSaDs::InternalPost() {
     TDataSet::InternalPost();
     FRefreshAfterPost = false;
+    FPosted.reset();
     TRecordBuffer* active = ActiveBuffer();
     if (State() == dsEdit && (!active || !IsCurrentWindowRecord(Buf(*active))))
         RaiseSaError(SaException::ekCheck, 0, SaMsg::UpdateNoRow);
@@ -321,6 +322,12 @@ void TSaDs::InternalPost() {
         if (ChangesApply()) ChangesCommitLocal();
         FRefreshAfterPost = KeyedMode();
         FCursorStale = true;
+        // The refresh after the post finds the record at its new place, also when the record
+        // filter event now hides it and the platform has moved on to a neighbour.
+        if (FRefreshAfterPost && FCurIndex >= 0 && FCurIndex < int(FWindow.size()) && FWindow[size_t(FCurIndex)]) {
+            FPosted = NewRecord();
+            FPosted->CopyFrom(FWindow[size_t(FCurIndex)]->Data());
+        }
     }
 }
 

@@ -111,6 +111,8 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
     TRecordBuffer* active = ActiveBuffer();
     bool caseSensitive = FSaDb && FSaDb->DbBase().CaseSensitive();
     bool backward = (options & 4) != 0;
+    bool fromEnd = FFromEnd;
+    uint32_t generation = FGeneration;
     if (active) SetToRecord(Buf(*active));
     if (!(options & (4 | 8))) StepFirst();
     bool found = false;
@@ -134,6 +136,13 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
         }
     }
     if (!found) {
+        // The platform's records keep their numbers: a search that reopened from the first record
+        // brings their numbering back before the cursor returns to the active one (a keyed table
+        // finds it by its key instead).
+        if (active && FGeneration != generation && !KeyedMode()) {
+            if (fromEnd) StepOpenLast(false);
+            else StepOpenFirst(false);
+        }
         if (active) SetToRecord(Buf(*active));
         CursorPosChanged();
         return false;

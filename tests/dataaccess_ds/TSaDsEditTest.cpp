@@ -306,8 +306,8 @@ TEST_F(TSaDsEdit, DeletingTheLastRecordMakesTheOneBeforeItCurrent) {
 }
 
 // A post with nothing changed sends nothing, and a change is keyed by the row its record was read
-// from: after a search on an order over a nullable column, the platform's record and the window
-// record under its number must be the same row.
+// from: after a search for a NULL on an order over a nullable column, the platform's record and
+// the window record under its number must be the same row.
 TEST_F(TSaDsEdit, PostWithoutChangeAfterASearchOnANullableOrderLeavesTheTableAlone) {
     for (bool primaryKey : {true, false}) {
         SCOPED_TRACE(primaryKey ? "primary key" : "no primary key");
@@ -315,13 +315,14 @@ TEST_F(TSaDsEdit, PostWithoutChangeAfterASearchOnANullableOrderLeavesTheTableAlo
         Exec(std::string("CREATE TABLE tblT (idRec INTEGER") + (primaryKey ? " PRIMARY KEY" : "") +
              ", sName VARCHAR(20))");
         Exec("INSERT INTO tblT (idRec, sName) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
-             "WHERE i < 200) SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'N' || (i % 11) END FROM c");
+             "WHERE i < 200) SELECT i, CASE WHEN i % 2 = 0 THEN NULL ELSE 'N' || (i % 11) END FROM c");
         TSaDs ds;
         ds.SetSaDb(&Db);
         ds.SetDsType(dsTable);
         ds.SetTblNames("tblT");
         ds.SetTblKeys("idRec");
         ds.SetTblOrder("sName");
+        ds.InitBufSize = 30;
         TDataSource source(&ds);
         TDataLink grid;
         grid.SetBufferCount(25);
@@ -329,12 +330,13 @@ TEST_F(TSaDsEdit, PostWithoutChangeAfterASearchOnANullableOrderLeavesTheTableAlo
         ds.Open();
         ds.Last();
         ASSERT_TRUE(ds.Locate("idRec", {TVariant(int32_t(194))}, 0));
+        ASSERT_TRUE(ds.FieldByName("SNAME").IsNull());
         ds.Edit();
         EXPECT_EQ(Failure([&] { ds.Post(); }), "");
         EXPECT_EQ(Id(ds), 194);
         EXPECT_EQ(Int("select count(*) from tblT"), 200);
         EXPECT_EQ(Int("select count(*) from tblT where idRec = 194"), 1);
-        EXPECT_EQ(Int("select count(*) from tblT where sName is null"), 66);
+        EXPECT_EQ(Int("select count(*) from tblT where sName is null"), 100);
         // A real change goes to that row alone.
         ds.Edit();
         ds.FieldByName("SNAME").SetAsString("Z");

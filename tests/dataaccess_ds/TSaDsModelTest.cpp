@@ -479,17 +479,9 @@ void TModelRun::Apply(const TOp& op) {
         Ds.Edit();
         if (what != 3) SetValues(row);
         Ds.Post();
-        int pos = int(std::find(ids.begin(), ids.end(), row.Id) - ids.begin());
+        // At its new place; when the filters hide it now, the record after that place.
         *M.Find(row.Id) = row;
-        if (M.Visible(row)) {
-            M.Settle(row.Id);
-        } else if (!M.PassesEvent(row)) {
-            // Hidden by the event where it is in the window: the record after it becomes current.
-            int near = pos + 1 < int(ids.size()) ? ids[size_t(pos) + 1] : pos > 0 ? ids[size_t(pos) - 1] : -1;
-            M.Settle(near < 0 ? std::nullopt : std::optional<int>(near));
-        } else {
-            M.Settle(M.SeekFrom(row));
-        }
+        M.Settle(M.SeekFrom(row));
         table = true;
         break;
     }
@@ -497,20 +489,13 @@ void TModelRun::Apply(const TOp& op) {
         TModelRow row{NewId(op.D), kNames[op.B % 6], ValueOf(op.C)};
         bool append = op.A % 3 == 0;
         Log(std::string(append ? "Append " : "Insert ") + Describe(row) + ", Post");
-        std::optional<int> before = M.Active;
         if (append) Ds.Append();
         else Ds.Insert();
         Ds.FieldByName("IDREC").SetAsInteger(row.Id);
         SetValues(row);
         Ds.Post();
         M.Rows.push_back(row);
-        if (M.Visible(row)) M.Settle(row.Id);
-        else if (!M.PassesEvent(row)) {
-            std::vector<int> now = M.VisibleIds();
-            M.Settle(append ? (now.empty() ? std::nullopt : std::optional<int>(now.back())) : before);
-        } else {
-            M.Settle(M.SeekFrom(row));
-        }
+        M.Settle(M.SeekFrom(row));
         table = true;
         break;
     }
