@@ -39,8 +39,9 @@ public:
     // The label being edited, or null.
     TCVEditProperties* Active() const { return ActiveProps; }
     QLabel* ActiveLabel() const;
-    // Makes the label (or none) the one being edited.
-    void Activate(TCVEditProperties* props);
+    // Makes the label (or none) the one being edited. Every change of the edited label passes here,
+    // so a derived editor can write the old label's value first (the data-aware editor does).
+    virtual void Activate(TCVEditProperties* props);
     // Activates the next or previous editable label, or leaves for the next control.
     void Walk(bool forward);
     // Shows, hides and places the editor.

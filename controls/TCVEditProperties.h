@@ -16,7 +16,7 @@ class TCVEditLabel;
 class TCVEditProperties {
 public:
     explicit TCVEditProperties(QLabel* label);
-    ~TCVEditProperties();
+    virtual ~TCVEditProperties();
     TCVEditProperties(const TCVEditProperties&) = delete;
     TCVEditProperties& operator=(const TCVEditProperties&) = delete;
 

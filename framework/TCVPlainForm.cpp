@@ -1,0 +1,3 @@
+#include "framework/TCVPlainForm.h"
+
+TCVPlainForm::TCVPlainForm(QWidget* parent) : QDialog(parent) {}

@@ -1,0 +1,107 @@
+// garagio-formdemo -c CONNECTION [--table NAME] [--keys KEYS] [--order ORDER] [--sys-path DIR]
+//                  [--scene order|edit|insert|menu]
+// Shows one table of a journal database through a record controller: the record list (arrows,
+// Ctrl+Ins new, Ctrl+Enter edit, F9 view, Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, right
+// click: field menu). With --scene it opens that window by itself and prints "ready X Y W H" (the
+// area worth capturing, in screen coordinates) once it is up, for shoot_framework.sh.
+
+#include "TDemoRecordList.h"
+#include "TFormDemoWindow.h"
+
+#include "framework/TCVDSCenter.h"
+
+#include "core/ExecutablePath.h"
+#include "dataaccess/TSaDb.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+int Usage() {
+    std::cerr << "Использование: garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ [--table ТАБЛИЦА] [--keys КЛЮЧИ] "
+                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene order|edit|insert|menu]\n";
+    return 2;
+}
+
+// Prints the area of the first modal window or menu that comes up, together with the main window.
+void ReportWhenUp(QWidget* main) {
+    auto* timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, [timer, main] {
+        QWidget* up = QApplication::activePopupWidget();
+        if (!up) up = QApplication::activeModalWidget();
+        if (!up || !up->isVisible()) return;
+        timer->stop();
+        QTimer::singleShot(300, [up, main] {
+            QRect area = up->frameGeometry();
+            if (qobject_cast<QMenu*>(up)) area = area.united(main->frameGeometry());
+            area.adjust(-8, -8, 8, 8);
+            std::printf("ready %d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+            std::fflush(stdout);
+        });
+    });
+    timer->start();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::string connect, table = "tblCars", keys = "idRec", order = "sCarNum", scene;
+    std::string sysPath = ExecutableFolder();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "-c" && hasValue) connect = argv[++i];
+        else if (a == "--table" && hasValue) table = argv[++i];
+        else if (a == "--keys" && hasValue) keys = argv[++i];
+        else if (a == "--order" && hasValue) order = argv[++i];
+        else if (a == "--sys-path" && hasValue) sysPath = argv[++i];
+        else if (a == "--scene" && hasValue) scene = argv[++i];
+        else return Usage();
+    }
+    if (connect.empty()) return Usage();
+    QApplication::setFont(QFont("Liberation Sans", 9));
+
+    TSaDb db;
+    db.SetSaSysDllPath(sysPath);
+    db.ConnectParams().Agent = saCustom;
+    db.ConnectParams().ConnectParamStr = connect;
+    try {
+        db.SetActive(true);
+    } catch (const std::exception& e) {
+        std::cerr << "Нет соединения с базой данных: " << e.what() << "\n";
+        return 3;
+    }
+    int code = 0;
+    {
+        std::unique_ptr<TFormDemoWindow> window;
+        try {
+            window = std::make_unique<TFormDemoWindow>(db, table, keys, order);
+        } catch (const std::exception& e) {
+            std::cerr << "Таблица не открывается: " << e.what() << "\n";
+            return 1;
+        }
+        window->move(40, 40);
+        window->show();
+        window->List()->setFocus();
+        if (!scene.empty()) {
+            TFormDemoWindow* w = window.get();
+            ReportWhenUp(w);
+            QTimer::singleShot(300, w, [w, scene] {
+                w->DataSet().MoveBy(1);
+                if (scene == "order") w->Center().OrderDlg(w);
+                else if (scene == "edit") w->Center().RecordEdit(w);
+                else if (scene == "insert") w->Center().RecordNew(w);
+                else if (scene == "menu") w->List()->FieldMenu(10);
+            });
+        }
+        code = app.exec();
+    }
+    return code;
+}
