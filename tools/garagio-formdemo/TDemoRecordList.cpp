@@ -47,8 +47,11 @@ void TDemoRecordList::Rebuild() {
     }
     setColumnCount(int(titles.size()));
     setHeaderLabels(titles);
-    for (int i = 0; i < Columns.size(); ++i) header()->resizeSection(i, qMax(60, Columns[i]->DisplayWidth() * 7));
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int i = 0; i < Columns.size(); ++i)
+        header()->resizeSection(i, qBound(8, Columns[i]->DisplayWidth(), 24) * charWidth + 12);
     Refill();
+    FitRows();
 }
 
 void TDemoRecordList::Refill() {
@@ -71,8 +74,15 @@ void TDemoRecordList::Refill() {
 
 void TDemoRecordList::resizeEvent(QResizeEvent* event) {
     QTreeWidget::resizeEvent(event);
-    const int rowHeight = qMax(1, fontMetrics().height() + 6);
-    Link.SetBufferCount(qMax(1, viewport()->height() / rowHeight));
+    FitRows();
+}
+
+// As many records as rows fit the list.
+void TDemoRecordList::FitRows() {
+    const int height =
+        qMax(1, topLevelItemCount() > 0 ? rowHeight(indexFromItem(topLevelItem(0))) : fontMetrics().height() + 4);
+    const int rows = qMax(1, viewport()->height() / height);
+    if (rows != Link.BufferCount()) Link.SetBufferCount(rows);
     Refill();
 }
 

@@ -47,6 +47,7 @@ private:
 
     void Rebuild();
     void Refill();
+    void FitRows();
     void Move(int distance);
     TField* ColumnField(int column) const;
     // Runs a record action, showing its error.

@@ -40,7 +40,7 @@ void ReportWhenUp(QWidget* main) {
         QTimer::singleShot(300, [up, main] {
             QRect area = up->frameGeometry();
             if (qobject_cast<QMenu*>(up)) area = area.united(main->frameGeometry());
-            area.adjust(-8, -8, 8, 8);
+            if (qobject_cast<QMenu*>(up)) area.adjust(-8, -8, 8, 8);
             std::printf("ready %d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
             std::fflush(stdout);
         });
