@@ -7,6 +7,7 @@
 #include "framework/TCVCenterShared.h"
 #include "framework/TCVColumnDialog.h"
 #include "framework/TCVDSEdits.h"
+#include "framework/TCVShortCuts.h"
 
 #include "TempDir.h"
 #include "controls/TCVLabelExtension.h"
@@ -542,4 +543,48 @@ TEST_F(CenterTest, ColumnDialogHidesTheChosenColumnsAndSwitchesAutofit) {
     EXPECT_TRUE(Center.HasOpt(dsoAutoColWidths));
     EXPECT_NE(std::find(events.begin(), events.end(), ceDSOptsChanged), events.end());
     SetColumnDialogFactory(nullptr);
+}
+
+TEST(CenterShared, SharedObjectsAreFreedWithTheLastController) {
+    ASSERT_FALSE(TCVCenterShared::AnyAlive());
+    {
+        TCVDSCenter first;
+        {
+            TCVDSCenter second;
+            TCVCenterShared::EditPool();
+            TCVCenterShared::OrderHost();
+            TCVCenterShared::FieldMenu();
+            EXPECT_EQ(TCVCenterShared::CenterCount(), 2);
+        }
+        EXPECT_TRUE(TCVCenterShared::AnyAlive()) << "one controller still lives";
+    }
+    EXPECT_EQ(TCVCenterShared::CenterCount(), 0);
+    EXPECT_FALSE(TCVCenterShared::AnyAlive());
+}
+
+TEST(CenterShortCuts, TheSharedTableParsesItsTextsOnce) {
+    struct Case {
+        int Index;
+        int Key;
+        Qt::KeyboardModifiers Mods;
+        bool Matches;
+    } cases[] = {
+        {1, Qt::Key_Insert, Qt::ControlModifier, true},
+        {2, Qt::Key_Return, Qt::ControlModifier, true},
+        {2, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {16, Qt::Key_Return, Qt::ControlModifier, true},
+        {3, Qt::Key_Delete, Qt::ControlModifier, true},
+        {3, Qt::Key_Delete, Qt::NoModifier, false},
+        {7, Qt::Key_F3, Qt::ShiftModifier, true},
+        {6, Qt::Key_F3, Qt::ShiftModifier, false},
+        {10, Qt::Key_F, Qt::ControlModifier, true},
+        {14, Qt::Key_F9, Qt::ControlModifier, true},
+        {0, 0, Qt::NoModifier, false},
+        {15, 0, Qt::NoModifier, false},
+        {17, Qt::Key_F9, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsDBShortCut(c.Index, c.Key, c.Mods), c.Matches) << c.Index;
+    EXPECT_EQ(&DBShortCut(4), &DBShortCut(4));
+    EXPECT_STREQ(DBShortCut(12).Text, "Ctrl+Q");
+    EXPECT_EQ(DBShortCut(12).ShortCut, QKeySequence("Ctrl+Q"));
 }

@@ -125,3 +125,41 @@ TEST_F(EditWindowTest, AValueTheFieldRefusesKeepsTheEditorOnIt) {
     EXPECT_EQ(Str("select dDate from tblDates where idRec = 1"), "28.02.2024");
     center.SetDataSource(nullptr);
 }
+
+TEST_F(EditWindowTest, ABooleanFieldIsASquareCheckBoxThatSetsTheFieldAtOnce) {
+    Exec("CREATE TABLE tblFlags (idRec INTEGER PRIMARY KEY, sName VARCHAR(20), bDone BIT)");
+    Exec("INSERT INTO tblFlags (idRec, sName, bDone) VALUES (1, 'Мойка', 0)");
+    TSaDs flags;
+    flags.SetSaDb(&Db);
+    flags.SetDsType(dsTable);
+    flags.SetTblNames("tblFlags");
+    flags.SetTblKeys("idRec");
+    TDataSource source(&flags);
+    flags.Open();
+    TCVDSCenter center;
+    center.FieldProps().AddProp("idRec")->SetFlags(fpHidden);
+    center.FieldProps().AddProp("bDone")->Caption = "Готово";
+    center.SetDataSource(&source);
+    ASSERT_EQ(flags.FieldByName("bDone").DataType(), ftBoolean);
+
+    TBoxAnswers boxes({"Да"});
+    OnModal("CVDSEditWCl", [&](QDialog* host) {
+        ASSERT_TRUE(WaitEditing(host, "sName"));
+        TCVDBText* done = ValueOf(host, "bDone");
+        EXPECT_EQ(done->width(), done->height()) << "a square as high as the row";
+        EXPECT_TRUE(done->CVExtension()->HasOpt(loCheckBox));
+        EXPECT_EQ(done->text(), "0");
+        QTest::keyClick(EditorOf(host), Qt::Key_Tab);
+        ASSERT_TRUE(WaitEditing(host, "bDone"));
+        EXPECT_EQ(EditorOf(host)->text(), "0") << "reaching the check box does not toggle it";
+        EXPECT_FALSE(flags.FieldByName("bDone").AsBoolean());
+        QTest::keyClick(EditorOf(host), Qt::Key_Space);
+        EXPECT_TRUE(flags.FieldByName("bDone").AsBoolean()) << "the field follows the check box at once";
+        EXPECT_EQ(done->text(), "1");
+        QTest::mouseClick(Button(host, "oBtnOK"), Qt::LeftButton);
+    });
+    center.RecordEdit(&Window);
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(Int("select bDone from tblFlags where idRec = 1"), 1);
+    center.SetDataSource(nullptr);
+}

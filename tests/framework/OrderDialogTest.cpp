@@ -100,7 +100,9 @@ TEST_F(OrderDialogTest, FavouritesWithoutNamesAreListedAsUnnamedAndOkNeedsASelec
     byFirm->AddField("sCarFirm", true);
     byFirm->AddField("sGone", false);
     Center.Sorts().Add(std::move(byFirm));
+    Center.Sort().AddField("sGone", true);
     OnModal("CVDBOrderHost", [&](QDialog* host) {
+        EXPECT_EQ(Captions(List(host, "oLVChoosed")), QStringList{"Номер|гос."}) << "without the missing field";
         QTreeWidget* favourites = List(host, "oLVFavor");
         ShowPage(host, 1);
         EXPECT_EQ(Captions(favourites), (QStringList{"Без имени", "По марке"}));
