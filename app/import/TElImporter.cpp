@@ -34,8 +34,8 @@ public:
     TTransaction(const TTransaction&) = delete;
     TTransaction& operator=(const TTransaction&) = delete;
     void Commit() {
-        FOpen = false;
         FDb.Commit();
+        FOpen = false;
     }
     void Rollback() {
         FOpen = false;

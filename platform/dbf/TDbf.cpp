@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -136,7 +137,8 @@ void TDbf::Open() {
     if (!h) {
         // shapelib refuses a header it cannot read whole.
         long long headLen = head[8] | (head[9] << 8);
-        if (st.st_size < headLen) throw truncated(head[4] | (head[5] << 8) | (head[6] << 16) | (head[7] << 24), 0);
+        uint32_t promised = head[4] | (head[5] << 8) | (head[6] << 16) | (uint32_t(head[7]) << 24);
+        if (st.st_size < headLen) throw truncated(promised, 0);
         throw notDbf();
     }
     auto handle = std::make_unique<THandle>(h);
