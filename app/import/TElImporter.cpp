@@ -180,15 +180,13 @@ void TElImporter::Execute(const std::string& folder, TRun& run) {
         }
     } idle{FHost};
     TTransaction transaction(FDb);
-    {
-        TWork work(FHost, "Перекачка данных.");
-        run.Folder = folder;
-        if (Options.ClearFirst) ClearTables();
-        ImportDays(run);
-        ImportCars(run);
-        ImportWorks(run);
-        ImportDetails(run);
-    }
+    TWork work(FHost, "Перекачка данных.");
+    run.Folder = folder;
+    if (Options.ClearFirst) ClearTables();
+    ImportDays(run);
+    ImportCars(run);
+    ImportWorks(run);
+    ImportDetails(run);
     if (run.Check) {
         transaction.Rollback();
     } else {
