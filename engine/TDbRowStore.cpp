@@ -1,29 +1,76 @@
 #include "TDbRowStore.h"
 
-#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace dblib {
 
+namespace {
+
+std::mutex gSpareLock;
+std::vector<std::unique_ptr<char[]>> gSpare;
+
+} // namespace
+
+TDbRowStore::~TDbRowStore() { GiveBackChunks(); }
+
+TDbRowStore& TDbRowStore::operator=(TDbRowStore&& other) noexcept {
+    if (this != &other) {
+        GiveBackChunks();
+        chunks_ = std::move(other.chunks_);
+        big_ = std::move(other.big_);
+        used_ = other.used_;
+        capacity_ = other.capacity_;
+        rows_ = std::move(other.rows_);
+        other.chunks_.clear();
+        other.big_.clear();
+        other.used_ = other.capacity_ = 0;
+        other.rows_.clear();
+    }
+    return *this;
+}
+
+std::unique_ptr<char[]> TDbRowStore::TakeChunk() {
+    {
+        std::lock_guard lock(gSpareLock);
+        if (!gSpare.empty()) {
+            auto chunk = std::move(gSpare.back());
+            gSpare.pop_back();
+            return chunk;
+        }
+    }
+    return std::make_unique_for_overwrite<char[]>(kChunk);
+}
+
+void TDbRowStore::GiveBackChunks() {
+    big_.clear();
+    if (chunks_.empty()) return;
+    try {
+        std::lock_guard lock(gSpareLock);
+        for (auto& chunk : chunks_)
+            if (gSpare.size() < kSpareChunks) gSpare.push_back(std::move(chunk));
+    } catch (...) {
+        // No room in the spare list: the chunks are simply freed.
+    }
+    chunks_.clear();
+}
+
 void TDbRowStore::Clear() {
-    // Keep the first chunk for the next rows.
-    if (chunks_.size() > 1) chunks_.resize(1);
-    used_ = 0;
-    capacity_ = chunks_.empty() ? 0 : kChunk;
+    GiveBackChunks();
+    used_ = capacity_ = 0;
     rows_.clear();
 }
 
 char* TDbRowStore::Space(size_t size) {
+    if (size > kChunk) {
+        // An oversized row gets a chunk of its own; the next rows go on in the current one.
+        big_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        return big_.back().get();
+    }
     if (used_ + size > capacity_) {
-        size_t chunk = std::max(kChunk, size);
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
+        chunks_.push_back(TakeChunk());
         used_ = 0;
-        capacity_ = chunk;
-        if (chunk > kChunk) {
-            // An oversized row gets a chunk of its own; the next rows start a fresh one.
-            used_ = capacity_;
-            return chunks_.back().get();
-        }
+        capacity_ = kChunk;
     }
     char* p = chunks_.back().get() + used_;
     used_ += size;

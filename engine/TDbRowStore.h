@@ -12,6 +12,11 @@ namespace dblib {
 
 class TDbRowStore {
 public:
+    TDbRowStore() = default;
+    ~TDbRowStore();
+    TDbRowStore(TDbRowStore&&) noexcept = default;
+    TDbRowStore& operator=(TDbRowStore&& other) noexcept;
+
     void Clear();
     // Appends a row and returns its number.
     int64_t Append(int64_t rowid, const std::vector<TDbValue>& values);
@@ -26,8 +31,16 @@ private:
     char* Space(size_t size);
 
     static constexpr size_t kChunk = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    size_t used_ = 0, capacity_ = 0; // within the last chunk
+    // Chunks of the standard size go back to a process-wide spare list (at most kSpareChunks of
+    // them) when a store is cleared or goes, and new stores take them from there: a cursor read
+    // again does not fault in fresh memory for every row it keeps.
+    static constexpr size_t kSpareChunks = 64;
+    static std::unique_ptr<char[]> TakeChunk();
+    void GiveBackChunks();
+
+    std::vector<std::unique_ptr<char[]>> chunks_; // kChunk bytes each
+    std::vector<std::unique_ptr<char[]>> big_;    // one oversized row each
+    size_t used_ = 0, capacity_ = 0;              // within the last chunk
     std::vector<const char*> rows_;
 };
 
