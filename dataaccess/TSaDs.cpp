@@ -534,7 +534,7 @@ TSaFltItem* TSaDs::AddSeek(TSaFlt& tree, const uint8_t* data, bool inclusive) co
         const TSaOrderItem* item = FOrder.Items(i);
         if (item->ColumnIndex >= 0 && item->ColumnIndex < int(FCols.size())) keys.push_back(item);
     }
-    TSaFltNode* top = tree.AddNode(nullptr, 0);
+    TSaFltNode* top = tree.AddNode(nullptr, TSaFlt::nkAnd);
     int m = int(keys.size());
     auto ref = [&](const TSaOrderItem* item) {
         const TSaFieldDesc& col = FCols[size_t(item->ColumnIndex)];
@@ -548,12 +548,12 @@ TSaFltItem* TSaDs::AddSeek(TSaFlt& tree, const uint8_t* data, bool inclusive) co
     if (m == 1) {
         last(top, 0);
     } else if (m >= 2) {
-        TSaFltNode* any = tree.AddNode(top, 1);
+        TSaFltNode* any = tree.AddNode(top, TSaFlt::nkOr);
         // Lists render in the reverse order of creation: the branches come out as k0 first, each
         // as its equalities in key order followed by its final comparison, the form the engine
         // bounds into an index range.
         for (int i = m - 1; i >= 0; --i) {
-            TSaFltNode* branch = tree.AddNode(any, 0);
+            TSaFltNode* branch = tree.AddNode(any, TSaFlt::nkAnd);
             last(branch, i);
             for (int k = i - 1; k >= 0; --k) {
                 TSaFltSlotRef r = ref(keys[size_t(k)]);

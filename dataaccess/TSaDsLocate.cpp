@@ -11,15 +11,15 @@ bool TSaDs::CanExLocate() { return KeyedMode() && !Pending() && !OnFilterRecord;
 
 bool TSaDs::Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues, TLocateOptions options) {
     CheckBrowseMode();
-    unsigned bits = 0x10 | ((options & loPartialKey) ? 1u : 0u);
+    unsigned bits = xlEmptyIsNull | ((options & loPartialKey) ? xlPrefix : 0u);
     return ExLocate(bits, keyFields, nullptr, keyValues);
 }
 
 bool TSaDs::ExLocate(unsigned options, const std::string& fieldNames, TSaFlt* filter,
                      const std::vector<TVariant>& values) {
     if (!Active()) return false;
-    if (options & 2) options &= ~1u;
-    if (options & 4) options &= ~8u;
+    if (options & xlContains) options &= ~unsigned(xlPrefix);
+    if (options & xlBackward) options &= ~unsigned(xlForward);
     bool bySql = CanExLocate();
     if (filter && !bySql) RaiseSaError(SaException::ekCheck, 0, SaFormat(SaMsg::BadCallState, "TSaDs.ExLocate"));
     std::vector<int> cols;
@@ -48,35 +48,35 @@ bool TSaDs::ExLocateSql(unsigned options, const std::vector<int>& cols, TSaFlt* 
         own = std::make_unique<TSaFlt>();
         filter = own.get();
     }
-    TSaFltNode* all = filter->AddNode(nullptr, 0);
+    TSaFltNode* all = filter->AddNode(nullptr, TSaFlt::nkAnd);
     for (size_t i = 0; i < cols.size(); ++i) {
         const TSaFieldDesc& col = FCols[size_t(cols[i])];
         const TVariant& value = values[i];
         bool text = col.FieldType == ftString || col.FieldType == ftMemo;
-        if (text && (options & (1 | 2 | 0x10))) {
+        if (text && (options & (xlPrefix | xlContains | xlEmptyIsNull))) {
             TSaFltItem* parent = all;
             std::string s = value.IsNull() ? std::string() : value.AsString();
-            if ((options & 0x10) && !value.IsNull() && s.empty()) {
-                parent = filter->AddNode(all, 1);
-                filter->AddCond(parent, 0, TVariant::Null(), col.Name);
+            if ((options & xlEmptyIsNull) && !value.IsNull() && s.empty()) {
+                parent = filter->AddNode(all, TSaFlt::nkOr);
+                filter->AddCond(parent, TSaFlt::ckEqual, TVariant::Null(), col.Name);
             }
-            if (options & 2) filter->AddCond(parent, 6, TVariant("%" + s + "%"), col.Name);
-            else if (options & 1) filter->AddCond(parent, 6, TVariant(s + "%"), col.Name);
-            else filter->AddCond(parent, 0, value, col.Name);
+            if (options & xlContains) filter->AddCond(parent, TSaFlt::ckLike, TVariant("%" + s + "%"), col.Name);
+            else if (options & xlPrefix) filter->AddCond(parent, TSaFlt::ckLike, TVariant(s + "%"), col.Name);
+            else filter->AddCond(parent, TSaFlt::ckEqual, value, col.Name);
         } else {
-            filter->AddCond(all, 0, value, col.Name);
+            filter->AddCond(all, TSaFlt::ckEqual, value, col.Name);
         }
     }
     TRecordBuffer* active = ActiveBuffer();
     std::unique_ptr<TSaRecord> from;
     TSaFltItem* seek = nullptr;
-    if ((options & (4 | 8)) && active) {
+    if ((options & (xlBackward | xlForward)) && active) {
         from = NewRecord();
         from->CopyFrom(Buf(*active).Data());
         seek = AddSeek(*filter, from->Data(), false);
     }
     int activeNo = active ? Buf(*active).RecNo : 0;
-    bool backward = (options & 4) != 0;
+    bool backward = (options & xlBackward) != 0;
 
     struct TRestore {
         TSaDs& Ds;
@@ -110,11 +110,11 @@ bool TSaDs::ExLocateWindow(unsigned options, const std::vector<int>& cols, const
     }
     TRecordBuffer* active = ActiveBuffer();
     bool caseSensitive = FSaDb && FSaDb->DbBase().CaseSensitive();
-    bool backward = (options & 4) != 0;
+    bool backward = (options & xlBackward) != 0;
     bool fromEnd = FFromEnd;
     uint32_t generation = FGeneration;
     if (active) SetToRecord(Buf(*active));
-    if (!(options & (4 | 8))) StepFirst();
+    if (!(options & (xlBackward | xlForward))) StepFirst();
     bool found = false;
     // Records the record filter hides are not candidates.
     std::unique_ptr<TRecordBuffer> probe = OnFilterRecord ? AllocRecordBuffer() : nullptr;

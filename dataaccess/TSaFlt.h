@@ -66,8 +66,10 @@ public:
 
 class TSaFlt {
 public:
-    // Public node kinds 0 and, 1 or; condition kinds 0 "=", 1 "<", 2 "<=", 3 ">", 4 ">=", 5 "<>",
-    // 6 LIKE, 7 raw text. None for a condition with an empty field name or a condition as parent.
+    // Public node kinds and condition kinds, as numbers the program's filters pass.
+    enum : int { nkAnd = 0, nkOr = 1 };
+    enum : int { ckEqual = 0, ckLess, ckLessEqual, ckGreater, ckGreaterEqual, ckNotEqual, ckLike, ckRawText };
+    // None for a condition with an empty field name or a condition as parent.
     TSaFltNode* AddNode(TSaFltItem* parent, int nodeKind);
     TSaFltCond* AddCond(TSaFltItem* parent, int condKind, const TVariant& value, const std::string& fieldName);
     TSaFltCond* AddCond(TSaFltItem* parent, int condKind, const TSaFltSlotRef& value, const std::string& fieldName);

@@ -40,7 +40,7 @@ namespace {
 bool MatchItem(const uint8_t* slot, TFieldType type, const TVariant& value, bool caseSensitive, unsigned options) {
     int kind = FieldKind(type);
     if (TSaColumnSlot::IsNull(slot)) {
-        if (kind == 1 && (options & 0x10)) return value.IsNull() || value.AsString().empty();
+        if (kind == 1 && (options & xlEmptyIsNull)) return value.IsNull() || value.AsString().empty();
         return value.IsNull();
     }
     if (value.IsNull()) return false;
@@ -48,14 +48,14 @@ bool MatchItem(const uint8_t* slot, TFieldType type, const TVariant& value, bool
     case 1: {
         std::string text(TSaColumnSlot::Bytes(slot));
         std::string wanted = value.AsString();
-        if (options & 2) {
+        if (options & xlContains) {
             if (!caseSensitive) {
                 text = AnsiUpperCase(text);
                 wanted = AnsiUpperCase(wanted);
             }
             return text.find(wanted) != std::string::npos;
         }
-        if (options & 1) text = text.substr(0, wanted.size());
+        if (options & xlPrefix) text = text.substr(0, wanted.size());
         return caseSensitive ? text == wanted : SameTextAscii(text, wanted);
     }
     case 2: return TSaColumnSlot::Bytes(slot) == value.AsString();

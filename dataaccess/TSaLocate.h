@@ -1,7 +1,6 @@
 #pragma once
 // The (column, value) pairs with which the dataset compares records of its window when a search
-// cannot run as SQL. Options are the search bits of TSaDs::ExLocate: 1 prefix, 2 substring,
-// 0x10 an empty text also matches NULL.
+// cannot run as SQL. Options are the search bits of TSaDs::ExLocate (TSaLocateOpt).
 
 #include "db/TFieldType.h"
 #include "db/TVariant.h"
@@ -10,6 +9,15 @@
 #include <vector>
 
 class TField;
+
+// The option bits of TSaDs::ExLocate; a search passes their combination.
+enum TSaLocateOpt : unsigned {
+    xlPrefix = 0x1,      // a text matches when it starts with the value
+    xlContains = 0x2,    // a text matches when it contains the value (drops xlPrefix)
+    xlBackward = 0x4,    // search backward from the current record
+    xlForward = 0x8,     // search forward from the current record (dropped by xlBackward)
+    xlEmptyIsNull = 0x10 // an empty text also matches NULL
+};
 
 // Comparison kind of a field type: 1 text, 2 binary, 3 integer, 4 float, 5 BCD, 6 boolean,
 // 7 date-time, 0 not comparable.
