@@ -3,10 +3,14 @@
 // own event loop.
 
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 
 // Polls every 10 ms until a modal widget is up, then calls `act` with it once.
 inline void WhenModal(std::function<void(QWidget*)> act) {
@@ -20,4 +24,34 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
         }
     });
     timer->start();
+}
+
+// Polls every 10 ms (for at most 20 s) until `find` gives a widget, then calls `act` with it once:
+// for acting on a popup from inside the event loop that shows it, whenever it comes up.
+template <typename T> void WhenFound(std::function<T*()> find, std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, act, polls] {
+        T* found = find();
+        if (!found && ++*polls < 2000) return;
+        timer->stop();
+        timer->deleteLater();
+        if (found) act(found);
+        else ADD_FAILURE() << "the popup did not open";
+    });
+    timer->start();
+}
+
+// The first visible top-level widget of a kind (a pick-up list, a calendar), or null.
+template <typename T> T* VisibleTopLevel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
+// The popup menu that is open, or null.
+inline QMenu* OpenMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? menu : nullptr;
 }

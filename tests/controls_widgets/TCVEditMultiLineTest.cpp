@@ -11,6 +11,7 @@
 #include "controls/TCVLabelExtension.h"
 #include "controls/TCVPickUpList.h"
 
+#include "ModalHelper.h"
 #include "QtTestApp.h"
 
 #include <QPlainTextEdit>
@@ -255,9 +256,8 @@ TEST_F(TCVEditMultiLineTest, ThePickUpListReadsTheKeysTypedInTheBox) {
     int finished = 0;
     QObject::connect(Edits[1], &QLineEdit::editingFinished, [&] { ++finished; });
     bool open = false;
-    QTimer::singleShot(50, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible()) open = true;
+    WhenFound<TCVPickUpList>(VisibleTopLevel<TCVPickUpList>, [&](TCVPickUpList*) {
+        open = true;
         QTest::keyClick(Box(), Qt::Key_Down);
         QTest::keyClick(Box(), Qt::Key_Down);
         QTest::keyClick(Box(), Qt::Key_Return);

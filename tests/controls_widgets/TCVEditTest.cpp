@@ -4,6 +4,7 @@
 
 #include "core/DateTime.h"
 
+#include "ModalHelper.h"
 #include "QtTestApp.h"
 
 #include <QClipboard>
@@ -260,11 +261,7 @@ TEST_F(TCVEditTest, TheListButtonPicksAValueAndReportsIt) {
         ++after;
     };
     QString selectedWhenOpen;
-    QTimer::singleShot(50, [&] {
-        TCVPickUpList* list = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* l = qobject_cast<TCVPickUpList*>(w); l && l->isVisible()) list = l;
-        ASSERT_NE(list, nullptr);
+    WhenFound<TCVPickUpList>(VisibleTopLevel<TCVPickUpList>, [&](TCVPickUpList* list) {
         selectedWhenOpen = list->currentItem() ? list->currentItem()->text() : QString();
         EXPECT_TRUE(Edits[0]->hasFocus());
         QTest::keyClick(Edits[0], Qt::Key_Down);
@@ -294,10 +291,8 @@ TEST_F(TCVEditTest, TheDateButtonOpensTheCalendarOnTheEditsDate) {
     for (const auto& c : cases) {
         Ext().SetText(c.Text);
         TDateTime shown = 0;
-        QTimer::singleShot(50, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* cal = qobject_cast<TCVPickUpCalendar*>(w); cal && cal->isVisible())
-                    shown = cal->SelectedDate();
+        WhenFound<TCVPickUpCalendar>(VisibleTopLevel<TCVPickUpCalendar>, [&](TCVPickUpCalendar* cal) {
+            shown = cal->SelectedDate();
             // Stay inside the month whatever today is.
             int y = 0, m = 0, d = 0;
             DecodeDate(shown, y, m, d);

@@ -3,6 +3,7 @@
 
 #include "core/DateTime.h"
 
+#include "ModalHelper.h"
 #include "QtTestApp.h"
 
 #include <QLineEdit>
@@ -39,14 +40,9 @@ protected:
 
     // Runs `act` on the open popup of type T from inside its loop.
     template <typename T> static void WhenOpen(std::function<void(T*)> act) {
-        QTimer::singleShot(20, [act] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* popup = qobject_cast<T*>(w); popup && popup->isVisible()) {
-                    popup->repaint();
-                    act(popup);
-                    return;
-                }
-            ADD_FAILURE() << "the popup is not open";
+        WhenFound<T>(VisibleTopLevel<T>, [act](T* popup) {
+            popup->repaint();
+            act(popup);
         });
     }
 
@@ -337,9 +333,7 @@ TEST_F(TCVPickUpTest, CalendarWheelAndMenusChangeTheShownMonthAndYear) {
         EXPECT_EQ(c->SelectedDate(), D(2005, 1, 20));
 
         // The month menu opens over the month's name; December is December of the shown year.
-        QTimer::singleShot(20, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
+        WhenFound<QMenu>(OpenMenu, [&](QMenu* menu) {
             EXPECT_EQ(menu, c->MonthMenu());
             QAction* december = menu->actions().at(11);
             EXPECT_EQ(december->text(), "Декабрь");
@@ -350,9 +344,7 @@ TEST_F(TCVPickUpTest, CalendarWheelAndMenusChangeTheShownMonthAndYear) {
         EXPECT_TRUE(c->isVisible());
 
         // The year menu opens over the year and lists it in its middle.
-        QTimer::singleShot(20, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
+        WhenFound<QMenu>(OpenMenu, [&](QMenu* menu) {
             for (QAction* a : menu->actions()) years << a->text();
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                               menu->actionGeometry(menu->actions().at(0)).center());

@@ -140,8 +140,8 @@ TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms) {
     clock.start();
     auto steps = [&] { return (Window()->Frame() - start + 8) % 8; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps() >= 2; }, 20000));
-    // Never faster than one frame an interval.
-    EXPECT_LE(steps(), clock.elapsed() / TCVWorkWindow::AnimationInterval);
+    // Never faster than one frame an interval (a coarse timer may fire a few per cent early).
+    EXPECT_LE(steps(), clock.elapsed() * 21 / 20 / TCVWorkWindow::AnimationInterval);
 }
 
 TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy) {
