@@ -112,6 +112,8 @@ void TSaDbBase::Activate(bool on) {
     if (on == FConnected) return;
     if (!on) {
         FConnected = false;
+        FStatements.clear();
+        FCursors.clear();
         try {
             if (FGateway)
                 CheckResult(FGateway->sa_connect(Bool(false), &FHandle, nullptr, nullptr, nullptr, nullptr), true);
