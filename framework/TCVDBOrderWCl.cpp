@@ -133,7 +133,10 @@ void TCVDBOrderWCl::BuildPanel() {
     oPnlOrder->setMinimumSize(480, 320);
 
     connect(oTBAdd, &QToolButton::clicked, this, &TCVDBOrderWCl::AddClick);
-    connect(oLVAviables, &QTreeWidget::itemDoubleClicked, this, &TCVDBOrderWCl::AddClick);
+    // From the keyboard: Enter (or a double click) on an available field adds it, Delete removes a
+    // chosen one.
+    connect(oLVAviables, &QTreeWidget::itemActivated, this, &TCVDBOrderWCl::AddClick);
+    oLVChoosed->installEventFilter(this);
     connect(oTBUp, &QToolButton::clicked, this, [this] { UpDownClick(oLVChoosed, -1); });
     connect(oTBDown, &QToolButton::clicked, this, [this] { UpDownClick(oLVChoosed, 1); });
     connect(oTBAsc, &QToolButton::clicked, this, [this] {
@@ -157,6 +160,15 @@ void TCVDBOrderWCl::BuildPanel() {
     connect(oPC, &QTabWidget::currentChanged, this, &TCVDBOrderWCl::UpdateButtons);
     for (QTreeWidget* list : {oLVAviables, oLVChoosed, oLVFavor})
         connect(list, &QTreeWidget::itemSelectionChanged, this, &TCVDBOrderWCl::UpdateButtons);
+}
+
+bool TCVDBOrderWCl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == oLVChoosed && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        DelClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Filling and the result ---

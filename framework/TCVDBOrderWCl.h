@@ -50,6 +50,9 @@ public:
     QToolButton *oTBFavorUp, *oTBFavorDown, *oTBFavorDel, *oTBFavorClear;
     QPushButton *oBtnOK, *oBtnClose;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildPanel();
     void UpdateButtons();

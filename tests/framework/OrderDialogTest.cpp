@@ -82,8 +82,15 @@ TEST_F(OrderDialogTest, ChosenFieldsAreAddedOrderedAndApplied) {
         ClickRow(available, 1);
         Click(Tool(host, "oTBAdd"));
         Click(Tool(host, "oTBDesc"));
-        ClickRow(available, 0);
-        Click(Tool(host, "oTBAdd"));
+        available->setFocus();
+        QTest::keyClick(available, Qt::Key_Up);
+        QTest::keyClick(available, Qt::Key_Return);
+        EXPECT_EQ(Captions(chosen), (QStringList{"Марка", "Номер|гос."})) << "Enter adds the available field";
+        ClickRow(available, 3);
+        QTest::keyClick(available, Qt::Key_Return);
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Delete);
+        EXPECT_EQ(Captions(chosen), (QStringList{"Марка", "Номер|гос."})) << "Delete removes the chosen row";
         QTest::keyClick(host->findChild<QPushButton*>("oBtnOK"), Qt::Key_Space);
     });
     EXPECT_TRUE(Center.OrderDlg(&Window));
