@@ -305,6 +305,8 @@ TEST_F(CenterTest, ListenersHearEveryNotificationAfterOnEventInRegistrationOrder
         other.AddListener(&second);
     }
     EXPECT_EQ(log, std::vector<std::string>{"b-gone"});
+    // The recorders go before the fixture's controller: they leave it first.
+    Center.RemoveListener(&second);
 }
 
 TEST_F(CenterTest, ActivationAppliesTheFieldRecords) {
