@@ -699,4 +699,5 @@ TEST_F(TSaDsModel, SeedsFromTheEnvironment) {
         std::fflush(stdout);
         RunSeed(seed, shape, ops);
     }
+    std::printf("%zu seeds, %lld operations\n", seeds.size(), (long long)seeds.size() * ops);
 }
