@@ -18,12 +18,12 @@ D=$(cd "$D" && pwd)
 cmake --install build/release --prefix "$D" >/dev/null
 "$D/garagioprep" "$D"
 scripts/new-database.sh "$D"
+# The desktop's application menu finds the program through its entry.
+apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+mkdir -p "$apps"
+cp "$D/garagio.desktop" "$apps/garagio.desktop"
 echo "Garagio установлен в $D"
 
 [ $start -eq 1 ] || exit 0
-if [ -x "$D/Garagio" ]; then
-  cd "$D"
-  exec "$D/Garagio"
-else
-  echo "Сама программа ещё не собрана: установка закончена, запускать пока нечего."
-fi
+cd "$D"
+exec "$D/Garagio"

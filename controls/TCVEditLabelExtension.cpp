@@ -124,6 +124,14 @@ void TCVEditLabelExtension::Activate(TCVEditProperties* props) {
     }
 }
 
+void TCVEditLabelExtension::SetOwnColor(const QColor& color) {
+    OwnPalette.setColor(QPalette::Base, color);
+    if (ActiveProps && !ActiveProps->SelfColor) return;
+    QPalette pal = Edit()->palette();
+    pal.setColor(QPalette::Base, color);
+    Edit()->setPalette(pal);
+}
+
 bool TCVEditLabelExtension::WalkFrom(int index, bool forward) {
     const int step = forward ? 1 : -1;
     for (int i = index + step; i >= 0 && i < Labels.size(); i += step) {

@@ -47,6 +47,10 @@ public:
     // Shows, hides and places the editor.
     void Place();
 
+    // The editor's own colour, used while it edits a label that keeps no colour of its own
+    // (SelfColor); the application's colour scheme sets it.
+    void SetOwnColor(const QColor& color);
+
     void LabelCaptionChanged(TCVEditProperties* props);
     void LabelEditabilityChanged(TCVEditProperties* props);
     bool LabelClicked(TCVEditProperties* props, const QPoint& pos);

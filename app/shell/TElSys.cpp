@@ -1,0 +1,266 @@
+#include "shell/TElSys.h"
+
+#include "controls/SingleInstance.h"
+#include "controls/TCVWork.h"
+#include "controls/WindowHelpers.h"
+#include "controls/base/CmdLine.h"
+#include "controls/base/Helpers.h"
+#include "controls/base/TRegEx.h"
+#include "core/DateTime.h"
+#include "core/Text.h"
+#include "dataaccess/TSaDs.h"
+#include "db/TField.h"
+#include "shell/TElApplication.h"
+#include "shell/TElBaseWCl.h"
+#include "shell/TElConfUserWCl.h"
+#include "shell/TElConfig.h"
+#include "shell/TElExceptCatcher.h"
+#include "shell/TElLogin.h"
+#include "shell/TElSplashWCl.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+TElSys* Instance = nullptr;
+
+// The program path with its extension (if any) replaced.
+std::string WithExtension(const std::string& path, const char* extension) {
+    return std::filesystem::path(path).replace_extension(extension).string();
+}
+
+// Today at 00:00 local time, as a file time.
+time_t TodayMidnight() {
+    const time_t now = std::time(nullptr);
+    struct tm day;
+    localtime_r(&now, &day);
+    day.tm_hour = day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    return mktime(&day);
+}
+
+// Ends the message loop when the main window is closed (hidden by the program, not iconified).
+class TMainWindowWatcher : public QObject {
+public:
+    TMainWindowWatcher(QWidget* window, QEventLoop& loop) : Window(window), Loop(loop) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Window && event->type() == QEvent::Hide && !event->spontaneous()) Loop.quit();
+        return false;
+    }
+
+private:
+    QWidget* Window;
+    QEventLoop& Loop;
+};
+
+} // namespace
+
+TElSys* ElSys() { return Instance; }
+
+TElSys::TElSys(std::string programPath) : FProgramPath(std::move(programPath)) { Instance = this; }
+
+TElSys::~TElSys() {
+    // (The record edit window and the record controller build their dialogs on the plain class
+    // again here, once the forms framework is part of the program.)
+    FConfig.reset();
+    if (TElApplication* app = TElApplication::Instance()) app->SetExceptionHandler(nullptr);
+    FExceptCatcher.reset();
+    FWindows.clear();
+    // The journal's all-cars window goes before the main window, the books after the user
+    // administration, the statistics, interactive SQL and the act after the login.
+    FMainWindow.reset();
+    FUserAdminWindow.reset();
+    FLogin.reset();
+    FSplash.reset();
+    if (FDb && FDb->Active()) {
+        try {
+            FDb->SetActive(false);
+            WriteGoodEndMarker();
+        } catch (...) {
+            // A connection that cannot be closed cleanly leaves no marker.
+        }
+    }
+    FDb.reset();
+    CloseSettingsStore();
+    Instance = nullptr;
+}
+
+std::string TElSys::ProgramFolder() const { return std::filesystem::path(FProgramPath).parent_path().string(); }
+std::string TElSys::MarkerPath() const { return WithExtension(FProgramPath, ".goodend"); }
+std::string TElSys::AddCmdLinePath() const { return WithExtension(FProgramPath, ".addcmdline"); }
+std::string TElSys::DatabasePath() const { return ProgramFolder() + "/Data/garagio.data"; }
+std::string TElSys::BackupPath(int weekday) const {
+    return ProgramFolder() + "/Reserv/" + std::to_string(weekday) + "/garagio.data";
+}
+
+std::string TElSys::SystemSettingsFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config) return std::string(config) + "/Garagio";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config/Garagio";
+}
+
+bool TElSys::Run() {
+    if (!Startup()) return false;
+    RunMessageLoop();
+    return true;
+}
+
+void TElSys::SetProcessFormats() {
+    TFormatSettings& f = FormatSettings();
+    f.DecimalSeparator = '.';
+    f.ShortDateFormat = "dd.mm.yyyy";
+    f.LongTimeFormat = "hh:nn";
+    f.TimeSeparator = ':';
+    f.DateSeparator = '.';
+}
+
+bool TElSys::Startup() {
+    SetProcessFormats();
+    if (!CheckSingleInstance(InstanceMarker)) return false;
+    QCoreApplication::setApplicationName("Гаражио");
+    FExceptCatcher = std::make_unique<TElExceptCatcher>();
+    if (TElApplication* app = TElApplication::Instance())
+        app->SetExceptionHandler([this](std::exception_ptr error) { FExceptCatcher->HandleException(error); });
+    FWindows.clear();
+    try {
+        FSplash = std::make_unique<TElSplashWCl>();
+        FSplash->SetProcess("Создание резервной копии...");
+        FSplash->show();
+        PumpPaintMessages();
+        MakeBackup();
+        FSplash->SetProcess("Загрузка...");
+        PumpPaintMessages();
+        ReadAddCmdLine(AddCmdLinePath());
+        OpenSettingsStore();
+        FConfig = std::make_unique<TElConfig>(FSettings.get());
+        FDb = std::make_unique<TSaDb>();
+        FDb->OnWait = [this](TSaDb*, TSaOnWaitAction& action) { DbWait(action); };
+        FLogin = std::make_unique<TElLogin>(*FDb, *FExceptCatcher);
+        if (!FLogin->Login()) {
+            FSplash.reset();
+            return false;
+        }
+        FSplash->show();
+        FSplash->raise();
+        PumpPaintMessages();
+        FIsAdmin = SameTextAscii(FLogin->UserName(), "DBA");
+        // The reference books, the grid preview and the acceptance act are made here, before the
+        // main window, once the journal and its reports are part of the program.
+        if (MainWindowFactory) FMainWindow = MainWindowFactory();
+        if (FMainWindow) ShowAdminCommands();
+        FormatSettings().LongTimeFormat = std::string("hh") + FormatSettings().TimeSeparator + "nn";
+        FSplash.reset();
+        if (!FMainWindow) return false;
+        FMainWindow->show();
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void TElSys::RunMessageLoop() {
+    if (!FMainWindow) return;
+    QEventLoop loop;
+    TMainWindowWatcher watcher(FMainWindow.get(), loop);
+    if (!FMainWindow->isVisible()) FMainWindow->show();
+    loop.exec();
+}
+
+void TElSys::ShowAdminCommands() {
+    for (const char* name : {"oActConfigUser", "oActConfigISQL", "oActConfigValid"})
+        if (auto* action = FMainWindow->findChild<QAction*>(name)) action->setVisible(FIsAdmin);
+}
+
+void TElSys::HandleException(std::exception_ptr error) {
+    if (TElApplication* app = TElApplication::Instance(); app && app->HasExceptionHandler())
+        app->HandleException(error);
+    else if (FExceptCatcher) FExceptCatcher->HandleException(error);
+}
+
+void TElSys::RegisterWindow(TElBaseWCl* window) { FWindows.push_back(window); }
+
+void TElSys::UnregisterWindow(TElBaseWCl* window) { std::erase(FWindows, window); }
+
+void TElSys::MakeBackup() {
+    std::error_code ec;
+    if (!std::filesystem::exists(MarkerPath(), ec)) return;
+    std::filesystem::remove(MarkerPath(), ec);
+    const std::string target = BackupPath(DayOfWeek(Date()));
+    struct stat slot;
+    if (stat(target.c_str(), &slot) == 0 && slot.st_mtime >= TodayMidnight()) return;
+    if (!CopyFileSafe(DatabasePath(), target))
+        ShowMessageBox("Ошибка создания резервной копии базы данных", "Ошибка", MB_ICONERROR);
+}
+
+void TElSys::WriteGoodEndMarker() { std::ofstream(MarkerPath(), std::ios::binary | std::ios::trunc); }
+
+void TElSys::OpenSettingsStore() {
+    std::string folder = CmdLineValue("RegPath=");
+    if (folder.empty()) folder = CmdLineSwitch("-RegInSys") ? SystemSettingsFolder() : ProgramFolder();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    FSettings = std::make_unique<TRegEx>(0);
+    FSettings->FileName = folder + "/" + std::filesystem::path(FProgramPath).stem().string() + ".r";
+    FSettings->LoadFromFile();
+}
+
+void TElSys::CloseSettingsStore() {
+    if (!FSettings) return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(FSettings->FileName).parent_path(), ec);
+    FSettings->SaveToFile();
+    FSettings.reset();
+}
+
+void TElSys::DbWait(TSaOnWaitAction& action) {
+    const bool canCancel = action == waCanCancel;
+    PumpWorkEvents();
+    if (canCancel && WorkCancelled()) action = waCancel;
+}
+
+void TElSys::ShowUserAdmin() {
+    if (!FIsAdmin || !FDb) return;
+    if (!FUserAdminWindow) FUserAdminWindow = std::make_unique<TElConfUserWCl>(*FDb, *FExceptCatcher);
+    FUserAdminWindow->Run();
+}
+
+void TElSys::ShowAbout() {
+    TElSplashWCl about(FMainWindow.get());
+    about.MakeAboutBox();
+    about.exec();
+}
+
+void TElSys::ValidateDatabase() {
+    if (ShowMessageBox("Запустить проверку?", "Вопрос", MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    TSaDs ds;
+    ds.SetSaDb(FDb.get());
+    ds.SetDsType(dsQuery);
+    ds.SetQuerySql("call sa_validate( NULL, NULL, 'full' )");
+    ShowWork("Проверка целостности данных", false, false);
+    try {
+        ds.Open();
+    } catch (...) {
+        HideWork();
+        throw;
+    }
+    HideWork();
+    const std::string report = ds.IsEmpty() ? std::string() : ds.Fields(0).AsString();
+    ds.Close();
+    ShowMessageBox("Результаты проверки:\r\n" + report, "Информация", MB_ICONINFORMATION);
+}

@@ -1,0 +1,223 @@
+// Logging in and the user administration against the installation's database.
+#include "ShellFixture.h"
+
+#include "controls/TCVEditLabel.h"
+#include "controls/TCVEditLabelExtension.h"
+#include "controls/TCVLabel.h"
+#include "shell/TElConfUserWCl.h"
+#include "shell/TElExceptWCl.h"
+#include "shell/TElLogin.h"
+#include "shell/TElLoginWCl.h"
+#include "shell/TElUserCatalog.h"
+
+#include <QProcess>
+#include <QPushButton>
+
+namespace {
+
+const QString Warning = "Внимание! Вы вошли под общеизвестным паролем администратора!\n"
+                        "Настоятельно рекомендую сменить пароль администратора\n"
+                        "через пункт меню \"Настройки/Логин пользователя\".";
+const QString ConnectFailed =
+    "Ошибка при подключении. Проверьте правильность ввода имени пользователя и пароля и попробуйте еще раз.";
+
+// The label the shared editor of a dialog is editing.
+QLabel* Edited(QWidget* dialog) { return GetEditedLabel(dialog->findChild<TCVEditLabel*>("oCVEditLabel")); }
+
+// Types into the editor of the dialog, then presses Tab (or, for the last field, Enter).
+void Fill(QWidget* dialog, const std::vector<QString>& values) {
+    auto* editor = dialog->findChild<TCVEditLabel*>("oCVEditLabel");
+    for (size_t i = 0; i < values.size(); ++i) {
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        TypeText(editor, values[i]);
+        QTest::keyClick(editor, i + 1 < values.size() ? Qt::Key_Tab : Qt::Key_Return);
+    }
+}
+
+} // namespace
+
+class LoginTest : public ShellTest {
+protected:
+    // Whether the user can connect to the installation's database (from another process: the
+    // program keeps one database component per process).
+    bool CanConnect(const std::string& user, const std::string& password) {
+        QProcess isql;
+        isql.start(GARAGIO_TEST_BIN_DIR "/saisql",
+                   {"-c", QString::fromStdString("uid=" + user + ";pwd=" + password + ";dbf=" + Inst.Database()), "-e",
+                    "SELECT 1 FROM DUMMY"});
+        isql.waitForFinished(30000);
+        return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+    }
+};
+
+TEST_F(LoginTest, TheAdministratorWithTheInitialPasswordInAnyCaseOfTheNameIsWarned) {
+    Args({"UserName=dba", "UserPwd=SQL"});
+    auto sys = NewSys();
+    QString warning, caption;
+    TModalScript script;
+    script.Then([&](QWidget* box) {
+        warning = BoxText(box);
+        caption = box->windowTitle();
+        Press(box, "ОК");
+    });
+    ASSERT_TRUE(sys->Startup());
+    EXPECT_EQ(warning, Warning);
+    EXPECT_EQ(caption, "Информация");
+    EXPECT_EQ(sys->Login()->UserName(), "dba");
+    EXPECT_TRUE(sys->IsAdmin());
+}
+
+TEST_F(LoginTest, EmptyFieldsMeanTheAdministratorWithTheInitialPassword) {
+    auto sys = NewSys();
+    QString warning;
+    TModalScript script;
+    script
+        .Then([](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Вход в программу");
+            EXPECT_EQ(Edited(dialog)->objectName(), "CVLabel4");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        })
+        .Then([&](QWidget* box) {
+            warning = BoxText(box);
+            Press(box, "ОК");
+        });
+    ASSERT_TRUE(sys->Startup());
+    EXPECT_EQ(warning, Warning);
+    EXPECT_EQ(sys->Login()->UserName(), "DBA");
+}
+
+TEST_F(LoginTest, AWrongPasswordShowsTheErrorAndAsksAgainWithTheFocusOnThePassword) {
+    // Passwords are case-sensitive: "sql" is not the password "SQL".
+    Args({"UserName=DBA", "UserPwd=sql"});
+    auto sys = NewSys();
+    QString text, details, focused, warning;
+    TModalScript script;
+    script
+        .Then([&](QWidget* window) {
+            auto* except = dynamic_cast<TElExceptWCl*>(window);
+            ASSERT_NE(except, nullptr);
+            text = except->Text();
+            details = except->Details();
+            QTest::keyClick(except, Qt::Key_Return);
+        })
+        .Then([&](QWidget* dialog) {
+            auto* login = dynamic_cast<TElLoginWCl*>(dialog);
+            ASSERT_NE(login, nullptr);
+            EXPECT_EQ(login->UserName(), "DBA");
+            focused = Edited(dialog) ? Edited(dialog)->objectName() : QString();
+            Fill(dialog, {"SQL"});
+        })
+        .Then([&](QWidget* box) {
+            warning = BoxText(box);
+            Press(box, "ОК");
+        });
+    ASSERT_TRUE(sys->Startup());
+    EXPECT_EQ(text, ConnectFailed);
+    EXPECT_TRUE(details.contains("Неверное имя пользователя или пароль")) << details.toStdString();
+    EXPECT_EQ(focused, "CVLabel5");
+    // The warning compares the password without regard to case, but the one that logged in is
+    // the real "SQL".
+    EXPECT_EQ(warning, Warning);
+}
+
+TEST_F(LoginTest, ANameWithoutPasswordShowsTheDialogWithTheNameFilled) {
+    Args({"UserName=Мастер"});
+    auto sys = NewSys();
+    QString name, focused;
+    TModalScript script;
+    script.Then([&](QWidget* dialog) {
+        name = dynamic_cast<TElLoginWCl*>(dialog)->UserName();
+        focused = Edited(dialog)->objectName();
+        QTest::keyClick(dialog->findChild<TCVEditLabel*>("oCVEditLabel"), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(sys->Startup());
+    EXPECT_EQ(name, "Мастер");
+    EXPECT_EQ(focused, "CVLabel5");
+}
+
+TEST_F(LoginTest, UserAdministrationReplacesTheOrdinaryUserInOneGo) {
+    auto sys = StartAsAdmin();
+    auto administer = [&](std::vector<QString> fields) {
+        QString congratulation;
+        TModalScript script;
+        script
+            .Then([&](QWidget* window) {
+                EXPECT_EQ(window->windowTitle(), "Логин пользователя");
+                EXPECT_EQ(Edited(window)->objectName(), "oCVLUserName");
+                Fill(window, fields);
+            })
+            .Then([&](QWidget* box) {
+                congratulation = box->windowTitle() + "|" + BoxText(box);
+                Press(box, "ОК");
+            });
+        sys->ShowUserAdmin();
+        return congratulation;
+    };
+    EXPECT_EQ(administer({"Мастер", "ключ-1", "ключ-1"}), "Поздравления!|Логин пользователя успешно обновлен!");
+    EXPECT_TRUE(CanConnect("Мастер", "ключ-1"));
+    EXPECT_FALSE(CanConnect("Мастер", "КЛЮЧ-1"));
+
+    administer({"Ученик", "ключ-2", "ключ-2"});
+    EXPECT_FALSE(CanConnect("Мастер", "ключ-1"));
+    EXPECT_TRUE(CanConnect("Ученик", "ключ-2"));
+    EXPECT_EQ(TElUserCatalog(*sys->Db()).GroupMembers(), std::vector<std::string>{"Ученик"});
+
+    // Quotes and statement words in a name and a password are taken as they are.
+    const QString name = "O\"Brien\" IDENTIFIED BY 'x' --";
+    const QString password = "pa'ss\"w:s1";
+    administer({name, password, password});
+    EXPECT_TRUE(CanConnect(name.toStdString(), password.toStdString()));
+    EXPECT_FALSE(CanConnect("O", "x"));
+    EXPECT_FALSE(CanConnect("Ученик", "ключ-2"));
+    EXPECT_EQ(TElUserCatalog(*sys->Db()).GroupMembers(), std::vector<std::string>{name.toStdString()});
+
+    // An empty name changes the administrator's password.
+    administer({"", "Новый-Пароль", "Новый-Пароль"});
+    EXPECT_FALSE(CanConnect("DBA", "SQL"));
+    EXPECT_TRUE(CanConnect("DBA", "Новый-Пароль"));
+}
+
+TEST_F(LoginTest, UserAdministrationRefusesARepetitionThatDiffers) {
+    auto sys = StartAsAdmin();
+    QString text, details;
+    TModalScript script;
+    script.Then([](QWidget* window) {
+              Fill(window, {"Мастер", "ключ", "КЛЮЧ"});
+          })
+        .Then([&](QWidget* window) {
+            auto* except = dynamic_cast<TElExceptWCl*>(window);
+            ASSERT_NE(except, nullptr);
+            text = except->Text();
+            details = except->Details();
+            except->close();
+        })
+        .Then([](QWidget* window) {
+            // Shown again with the fields as typed; an empty password is refused as well.
+            Fill(window, {"Мастер", "", ""});
+        })
+        .Then([](QWidget* window) { window->close(); })
+        .Then([](QWidget* window) { QTest::mouseClick(window->findChild<QWidget*>("oBtnCancel"), Qt::LeftButton); });
+    sys->ShowUserAdmin();
+    EXPECT_EQ(script.Left(), 0);
+    EXPECT_EQ(text, "Пустое имя, пустой пароль или неверный повтор пароля");
+    EXPECT_EQ(details, "");
+    EXPECT_FALSE(CanConnect("Мастер", "ключ"));
+    EXPECT_TRUE(TElUserCatalog(*sys->Db()).GroupMembers().empty());
+}
+
+TEST_F(LoginTest, AnOrdinaryUserIsNoAdministrator) {
+    {
+        auto sys = StartAsAdmin();
+        TElUserCatalog(*sys->Db()).Apply("Мастер", "ключ");
+    }
+    Args({"UserName=Мастер", "UserPwd=ключ"});
+    auto sys = NewSys();
+    ASSERT_TRUE(sys->Startup());
+    EXPECT_FALSE(sys->IsAdmin());
+    for (const char* name : {"oActConfigUser", "oActConfigValid"})
+        EXPECT_FALSE(sys->MainWindow()->findChild<QAction*>(name)->isVisible()) << name;
+    // The command does nothing for an ordinary user.
+    sys->ShowUserAdmin();
+    EXPECT_EQ(sys->UserAdminWindow(), nullptr);
+}
