@@ -87,8 +87,11 @@ std::string TElBaseWCl::LayoutKey() const { return "Forms\\" + Self->objectName(
 void TElBaseWCl::ApplyScheme() {
     TElSys* sys = ElSys();
     if (sys && sys->Config()) sys->Config()->ApplyTo(Self);
+}
+
+void TElBaseWCl::WatchInsertions() {
     if (!Watcher) Watcher = new TInsertWatcher(*this);
-    if (FLoaded) Watcher->WatchAll();
+    Watcher->WatchAll();
 }
 
 void TElBaseWCl::BeforeShow() {
@@ -98,7 +101,7 @@ void TElBaseWCl::BeforeShow() {
     LoadLayout(sys ? sys->Settings() : nullptr);
     if (Centered) CenterControl(Self, nullptr);
     FLoaded = true;
-    Watcher->WatchAll();
+    WatchInsertions();
 }
 
 void TElBaseWCl::BeforeHide() {
@@ -125,6 +128,7 @@ bool TElBaseWCl::HandleEvent(QEvent* event) {
         QCoreApplication::removePostedEvents(Self, ReapplyEventType());
         ReapplyPosted = false;
         ApplyScheme();
+        WatchInsertions();
         return true;
     }
     return false;

@@ -64,6 +64,9 @@ private:
     // Watches the containers of the window for controls inserted at run time.
     class TInsertWatcher;
     void PostReapply();
+    // Watches the containers there are now (those inserted later are watched after the next
+    // application of the scheme).
+    void WatchInsertions();
     void SaveToolBars(TReg& store);
     void LoadToolBars(TReg& store);
 

@@ -4,6 +4,7 @@
 #include "controls/TCVEditLabelExtension.h"
 #include "controls/TCVLabel.h"
 #include "controls/base/TReg.h"
+#include "framework/TCVFrameworkSettings.h"
 #include "shell/TElBaseWCl.h"
 #include "shell/TElConfigWCl.h"
 #include "shell/TElSys.h"
@@ -49,6 +50,11 @@ void TElConfig::Load(TReg* store) {
     GridColor2 = QColor(255, 255, 0);
     GridColor0 = pal.color(QPalette::Base);
     Font1 = Font2 = Font3 = GridTitleFont = GridFont = QApplication::font();
+    // The framework's edit window and field menu take their colours from the scheme.
+    TCVFrameworkSettings& framework = FrameworkSettings();
+    framework.LabelColor = pal.color(QPalette::WindowText);
+    framework.SearchEditColor = EditColor;
+    framework.FieldMenuColor = LabelColor;
     if (!store) return;
     CloseConfirm = store->ReadBool(KeyCloseConfirm, true);
     HideDollars = store->ReadBool(KeyHideDollars, true);

@@ -10,6 +10,7 @@
 #include "core/Text.h"
 #include "dataaccess/TSaDs.h"
 #include "db/TField.h"
+#include "framework/TCVFrameworkSettings.h"
 #include "shell/TElApplication.h"
 #include "shell/TElBaseWCl.h"
 #include "shell/TElConfUserWCl.h"
@@ -17,6 +18,7 @@
 #include "shell/TElExceptCatcher.h"
 #include "shell/TElLogin.h"
 #include "shell/TElSplashWCl.h"
+#include "shell/TElWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -75,10 +77,11 @@ TElSys* ElSys() { return Instance; }
 TElSys::TElSys(std::string programPath) : FProgramPath(std::move(programPath)) { Instance = this; }
 
 TElSys::~TElSys() {
-    // (The record edit window and the record controller build their dialogs on the plain class
-    // again here, once the forms framework is part of the program.)
+    FrameworkSettings().FormClass = nullptr;
+    FrameworkSettings().EditFormClass = nullptr;
     FConfig.reset();
     if (TElApplication* app = TElApplication::Instance()) app->SetExceptionHandler(nullptr);
+    FrameworkSettings().OnException = nullptr;
     FExceptCatcher.reset();
     FWindows.clear();
     // The journal's all-cars window goes before the main window, the books after the user
@@ -137,6 +140,8 @@ bool TElSys::Startup() {
     FExceptCatcher = std::make_unique<TElExceptCatcher>();
     if (TElApplication* app = TElApplication::Instance())
         app->SetExceptionHandler([this](std::exception_ptr error) { FExceptCatcher->HandleException(error); });
+    // Errors that the framework's windows catch go to the same window.
+    FrameworkSettings().OnException = [this](std::exception_ptr error) { FExceptCatcher->HandleException(error); };
     FWindows.clear();
     try {
         FSplash = std::make_unique<TElSplashWCl>();
@@ -164,6 +169,13 @@ bool TElSys::Startup() {
         // main window, once the journal and its reports are part of the program.
         if (MainWindowFactory) FMainWindow = MainWindowFactory();
         if (FMainWindow) ShowAdminCommands();
+        // The framework's dialogs and record edit windows are windows of the program: registered,
+        // in its colour scheme.
+        FrameworkSettings().FormClass = FrameworkSettings().EditFormClass = [](const QString& name) {
+            auto window = std::make_unique<TElWindow<QDialog>>();
+            window->setObjectName(name);
+            return std::unique_ptr<QDialog>(std::move(window));
+        };
         FormatSettings().LongTimeFormat = std::string("hh") + FormatSettings().TimeSeparator + "nn";
         FSplash.reset();
         if (!FMainWindow) return false;

@@ -2,14 +2,18 @@
 // marker, the place of the settings store, a login given up, the validation of the database.
 #include "ShellFixture.h"
 
+#include "controls/base/CVException.h"
 #include "controls/base/TRegEx.h"
 #include "core/DateTime.h"
 #include "dataaccess/TSaDs.h"
+#include "framework/TCVFrameworkSettings.h"
+#include "shell/TElBaseWCl.h"
 #include "shell/TElExceptWCl.h"
 #include "shell/TElLoginWCl.h"
 
 #include <QMainWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <utime.h>
@@ -248,4 +252,30 @@ TEST_F(ShellTest, AnErrorDuringTheStartIsShownAndEndsIt) {
     // The run was connected: its end is clean.
     sys.reset();
     EXPECT_TRUE(fs::exists(Inst.Marker()));
+}
+
+TEST_F(ShellTest, TheFrameworksDialogsAreWindowsOfTheProgramWhileItRuns) {
+    auto sys = StartAsAdmin();
+    std::unique_ptr<QDialog> host = CreateHostForm("CVDBOrderHost");
+    auto* window = dynamic_cast<TElBaseWCl*>(host.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(std::find(sys->Windows().begin(), sys->Windows().end(), window), sys->Windows().end());
+    EXPECT_EQ(window->LayoutKey(), "Forms\\CVDBOrderHost");
+    EXPECT_NE(dynamic_cast<TElBaseWCl*>(CreateEditForm("CVDSEdit").get()), nullptr);
+    EXPECT_EQ(FrameworkSettings().SearchEditColor, QColor(255, 255, 0));
+
+    // An error caught in a framework window reaches the exception window.
+    QString text;
+    TModalScript script;
+    script.Then([&](QWidget* w) {
+        text = dynamic_cast<TElExceptWCl*>(w)->Text();
+        w->close();
+    });
+    ReportException(std::make_exception_ptr(CVException("Дата уже присутствует в базе")));
+    EXPECT_EQ(text, "Дата уже присутствует в базе");
+
+    host.reset();
+    sys.reset();
+    EXPECT_EQ(dynamic_cast<TElBaseWCl*>(CreateHostForm("CVDBOrderHost").get()), nullptr);
+    EXPECT_FALSE(FrameworkSettings().OnException);
 }

@@ -184,12 +184,14 @@ TEST_F(ConfigTest, TheDialogChangesTheSettingsWhichReachTheStoreAtShutdown) {
         EXPECT_FALSE(pages->isTabVisible(1));
         for (QLabel* l : dialog->findChildren<QLabel*>())
             if (!qobject_cast<TCVLabel*>(l) || !static_cast<TCVLabel*>(l)->HasCVExtension()) captions << l->text();
-        // HideDollars off with a click on its label, then CheckNewSprValue off with a blank, its
-        // label reached by Tab.
+        // HideDollars off (a click makes its label the edited one, a blank toggles it), then
+        // CheckNewSprValue off with its label reached by Tab.
         auto* hide = dialog->findChild<TCVLabel*>("oCVLHideDollars");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         QTest::mouseClick(hide, Qt::LeftButton);
         auto* editor = dialog->findChild<TCVEditLabel*>("oCVEditLabel");
         EXPECT_EQ(GetEditedLabel(editor), hide);
+        QTest::keyClick(editor, Qt::Key_Space);
         EXPECT_EQ(hide->Caption(), "0");
         QTest::keyClick(editor, Qt::Key_Tab);
         QTest::keyClick(editor, Qt::Key_Space);
