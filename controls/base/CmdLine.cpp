@@ -1,8 +1,7 @@
 #include "controls/base/CmdLine.h"
 
+#include "controls/base/TRegularFileIn.h"
 #include "core/Text.h"
-
-#include <fstream>
 
 namespace {
 
@@ -19,8 +18,16 @@ std::string& AddLine() {
 std::vector<std::string> AddCmdLineTokens() {
     std::vector<std::string> tokens;
     bool inQuote = false, inToken = false;
-    for (char c : AddLine()) {
-        if (c == '"') {
+    const std::string& line = AddLine();
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"' && inQuote && i + 1 < line.size() && line[i + 1] == '"') {
+            // Two double quotes inside a quoted stretch stand for one.
+            if (!inToken) tokens.emplace_back();
+            tokens.back() += c;
+            inToken = true;
+            ++i;
+        } else if (c == '"') {
             inQuote = !inQuote;
         } else if (c == ' ' && !inQuote) {
             inToken = false;
@@ -44,8 +51,8 @@ void SetCmdLineArgs(int argc, const char* const* argv) {
 void SetCmdLineArgs(std::vector<std::string> args) { RealArgs() = std::move(args); }
 
 void ReadAddCmdLine(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return;
+    TRegularFileIn file(path);
+    if (!file.IsOpen()) return;
     std::string line;
     char c;
     while (file.get(c)) {

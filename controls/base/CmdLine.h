@@ -10,13 +10,15 @@
 void SetCmdLineArgs(int argc, const char* const* argv);
 void SetCmdLineArgs(std::vector<std::string> args);
 
-// Reads the first line of the file into the additional command line. A missing file, or one that
-// cannot be opened, leaves the line as it was.
+// Reads the first line of the file into the additional command line. A missing file, one that
+// cannot be opened, or anything but an ordinary file (a folder, a FIFO, a device) leaves the line
+// as it was.
 void ReadAddCmdLine(const std::string& path);
 const std::string& AddCmdLine();
 void SetAddCmdLine(std::string line);
 
-// The additional arguments: blanks separate them, a double quote toggles quoting and is dropped.
+// The additional arguments: blanks separate them, a double quote toggles quoting and is dropped;
+// inside a quoted stretch two double quotes stand for one.
 int AddCmdLineCount();
 std::string AddCmdLineParam(int index);
 

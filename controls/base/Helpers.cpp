@@ -1,5 +1,7 @@
 #include "controls/base/Helpers.h"
 
+#include "controls/base/TRegularFileIn.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,9 +41,13 @@ std::string FormatLongDate(TDateTime date) {
 }
 
 bool CopyFileSafe(const std::string& source, const std::string& target) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
+    // The source must be a readable ordinary file before the target is touched: the target is
+    // often the one backup slot there is.
+    TRegularFileIn in(source);
+    if (!in.IsOpen()) return false;
     std::error_code ec;
+    const auto status = std::filesystem::symlink_status(target, ec);
+    if (std::filesystem::is_directory(status)) return false; // a folder in its place stays
     std::filesystem::remove(target, ec);
     const auto folder = std::filesystem::path(target).parent_path();
     if (!folder.empty()) {
@@ -54,7 +60,7 @@ bool CopyFileSafe(const std::string& source, const std::string& target) {
     while (true) {
         in.read(block, sizeof block);
         std::streamsize n = in.gcount();
-        if (in.bad()) return false;
+        if (in.ReadFailed()) return false;
         if (!out.write(block, n)) return false;
         if (n < static_cast<std::streamsize>(sizeof block)) break;
     }

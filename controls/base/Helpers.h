@@ -40,5 +40,7 @@ TVersionText GetVersionText();
 // "5 марта 2005 г": day, month name in the genitive case, year.
 std::string FormatLongDate(TDateTime date);
 
-// Copies a file, creating the target's missing folders; false on any failure.
+// Copies a file, creating the target's missing folders; false on any failure. A source that is
+// not a readable ordinary file fails before the target is touched, and a folder standing in the
+// target's place is never removed.
 bool CopyFileSafe(const std::string& source, const std::string& target);

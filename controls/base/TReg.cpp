@@ -110,14 +110,15 @@ bool UnquoteText(const std::string& text, std::string& out) {
     return true;
 }
 
-// Reads one line: bytes up to a carriage return, the byte after it skipped, trimmed at both ends.
+// Reads one line: bytes up to a line end (CR LF, LF or a lone CR), trimmed at both ends.
 bool ReadLine(std::istream& stream, std::string& line) {
     line.clear();
     if (stream.peek() == std::char_traits<char>::eof()) return false;
     char c;
     while (stream.get(c)) {
+        if (c == '\n') break;
         if (c == '\r') {
-            stream.get(c);
+            if (stream.peek() == '\n') stream.get(c);
             break;
         }
         line += c;
@@ -125,6 +126,38 @@ bool ReadLine(std::istream& stream, std::string& line) {
     line = Trim(line);
     return true;
 }
+
+// The next element of a backslash-separated path, trimmed; `at` moves past it and its "\".
+// False when the path is used up: like "A\", a path that ends in a separator has no element
+// after it.
+bool NextName(std::string_view path, size_t& at, std::string_view& name) {
+    if (at == std::string_view::npos || at > path.size()) return false;
+    size_t sep = path.find('\\', at);
+    std::string_view raw = path.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at);
+    at = sep == std::string_view::npos ? std::string_view::npos : sep + 1;
+    size_t b = 0, e = raw.size();
+    while (b < e && static_cast<unsigned char>(raw[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(raw[e - 1]) <= ' ') --e;
+    name = raw.substr(b, e - b);
+    // The text after the last separator counts only when something stands there.
+    if (at != std::string_view::npos) {
+        size_t rest = at;
+        while (rest < path.size() && static_cast<unsigned char>(path[rest]) <= ' ') ++rest;
+        if (rest == path.size()) at = std::string_view::npos;
+    }
+    return true;
+}
+
+// The names of a path, as ValueAction walks them.
+std::vector<std::string_view> PathNames(std::string_view path) {
+    std::vector<std::string_view> names;
+    size_t at = 0;
+    std::string_view name;
+    while (NextName(path, at, name)) names.push_back(name);
+    return names;
+}
+
+const uint8_t NoBytes = 0; // the source of an empty value: a value, not "no source"
 
 } // namespace
 
@@ -140,6 +173,45 @@ const TReg::TRegKey* TReg::Key(int index) const {
 }
 
 bool TReg::IsLiveKey(int index) const { return Key(index) != nullptr; }
+
+bool TReg::IsValidName(std::string_view name) {
+    if (name.empty() || name.front() == '{' || name.front() == '}') return false;
+    if (static_cast<unsigned char>(name.front()) <= ' ' || static_cast<unsigned char>(name.back()) <= ' ') return false;
+    return name.find_first_of("\r\n\\") == std::string_view::npos;
+}
+
+std::string TReg::IndexKey(int parent, std::string_view name) {
+    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key.append(name);
+    return key;
+}
+
+void TReg::IndexChild(int index) {
+    TRegKey& key = Keys[index];
+    if (!key.HasName || key.Parent == 0) return;
+    auto [it, added] = Children.try_emplace(IndexKey(key.Parent, key.Name), index);
+    if (added) return;
+    // A repeated name: the new key is the last of its name, as it is the last child.
+    int last = it->second;
+    while (Keys[last].NextSame != 0) last = Keys[last].NextSame;
+    Keys[last].NextSame = index;
+}
+
+void TReg::UnindexChild(int index) {
+    TRegKey& key = Keys[index];
+    if (!key.HasName || key.Parent == 0) return;
+    auto it = Children.find(IndexKey(key.Parent, key.Name));
+    if (it == Children.end()) return;
+    if (it->second == index) {
+        if (key.NextSame != 0) it->second = key.NextSame;
+        else Children.erase(it);
+    } else {
+        int before = it->second;
+        while (before != 0 && Keys[before].NextSame != index) before = Keys[before].NextSame;
+        if (before != 0) Keys[before].NextSame = key.NextSame;
+    }
+    key.NextSame = 0;
+}
 
 int TReg::NewKey(int parent, const std::string& name) {
     int index;
@@ -173,40 +245,48 @@ int TReg::NewKey(int parent, const std::string& name) {
             key.PrevSibling = last;
             Keys[p.FirstChild].PrevSibling = index;
         }
+        IndexChild(index);
     }
     return index;
 }
 
-int TReg::FindChild(int parent, const std::string& name) const {
-    const TRegKey* p = Key(parent);
-    if (!p) return 0;
-    for (int child = p->FirstChild; child != 0; child = Keys[child].NextSibling)
-        if (Keys[child].Name == name) return child;
-    return 0;
+int TReg::FindChild(int parent, std::string_view name) const {
+    if (!Key(parent)) return 0;
+    auto it = Children.find(IndexKey(parent, name));
+    return it == Children.end() ? 0 : it->second;
 }
 
 int TReg::ValueAction(int parent, TRegAction action, const std::string& path) {
-    std::string head, tail;
-    SplitAt(path, '\\', head, tail);
-    switch (action) {
-    case raFind: {
-        int child = FindChild(parent, head);
-        if (child != 0 && !tail.empty()) return ValueAction(child, raFind, tail);
-        return child;
+    std::vector<std::string_view> names = PathNames(path);
+    if (names.empty() || !Key(parent)) return 0;
+    size_t k = 0;
+    if (action != raNew) {
+        // Walk down as far as the names exist.
+        for (; k < names.size(); ++k) {
+            int child = FindChild(parent, names[k]);
+            if (child == 0) break;
+            parent = child;
+        }
+        if (k == names.size()) return parent;
+        if (action == raFind) return 0;
     }
-    case raOpen: {
-        int child = FindChild(parent, head);
-        if (child == 0) return ValueAction(parent, raNew, path);
-        if (!tail.empty()) return ValueAction(child, raOpen, tail);
-        return child;
+    // Create the rest; nothing is created unless every new key can be.
+    {
+        int depth = 0;
+        size_t length = 0;
+        for (const TRegKey* p = Key(parent); p && p->Parent != 0; p = Key(p->Parent)) {
+            ++depth;
+            length += p->Name.size() + 1;
+        }
+        for (size_t j = k; j < names.size(); ++j) {
+            if (!IsValidName(names[j])) return 0;
+            ++depth;
+            length += names[j].size() + 1;
+        }
+        if (depth > MaxKeyDepth || length - 1 > MaxKeyPathLength) return 0;
     }
-    case raNew: {
-        int child = NewKey(parent, head);
-        if (!tail.empty()) return ValueAction(child, raNew, tail);
-        return child;
-    }
-    }
-    return 0;
+    for (; k < names.size(); ++k) parent = NewKey(parent, std::string(names[k]));
+    return parent;
 }
 
 int TReg::FindKey(const std::string& path) { return ValueAction(Current, raFind, path); }
@@ -214,6 +294,7 @@ int TReg::OpenKey(const std::string& path) { return ValueAction(Current, raOpen,
 int TReg::CreateKey(const std::string& path) { return ValueAction(Current, raNew, path); }
 
 void TReg::FreeKey(int index) {
+    UnindexChild(index);
     TRegKey& key = Keys[index];
     key = TRegKey{};
     key.NextFree = FreeHead;
@@ -221,18 +302,27 @@ void TReg::FreeKey(int index) {
 }
 
 void TReg::FreeChildren(int index) {
-    int first = Keys[index].FirstChild;
-    if (first == 0) return;
-    int child = Keys[first].PrevSibling;
-    while (true) {
-        int prev = Keys[child].PrevSibling;
-        FreeChildren(child);
-        bool wasFirst = child == first;
-        FreeKey(child);
-        if (wasFirst) break;
-        child = prev;
+    // Depth first, each child list from its last child back, every child after its own
+    // children: the order in which entries go onto the free list.
+    struct TFrame {
+        int Parent;
+        int Next; // the child to visit next, 0 when all are done
+    };
+    auto lastChild = [&](int key) { return Keys[key].FirstChild ? Keys[Keys[key].FirstChild].PrevSibling : 0; };
+    std::vector<TFrame> stack{{index, lastChild(index)}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        if (top.Next == 0) {
+            int done = top.Parent;
+            stack.pop_back();
+            Keys[done].FirstChild = 0;
+            if (!stack.empty()) FreeKey(done);
+            continue;
+        }
+        int child = top.Next;
+        top.Next = child == Keys[top.Parent].FirstChild ? 0 : Keys[child].PrevSibling;
+        stack.push_back({child, lastChild(child)});
     }
-    Keys[index].FirstChild = 0;
 }
 
 void TReg::Unlink(int index) {
@@ -421,17 +511,34 @@ std::string TReg::ValueText(const TRegKey& key) const {
     }
 }
 
-void TReg::WriteKey(std::ostream& stream, int index, int depth) {
-    const TRegKey& key = Keys[index];
-    const std::string indent(static_cast<size_t>(depth), ' ');
-    stream << indent << key.Name;
-    if (key.Type != rvNone) stream << '\\' << ValueDescs[key.Type].Keyword << '=' << ValueText(key);
-    stream << "\r\n";
-    if (key.FirstChild == 0) return;
-    stream << indent << "{\r\n";
-    for (int child = key.FirstChild; child != 0 && stream; child = Keys[child].NextSibling)
-        WriteKey(stream, child, depth + 1);
-    stream << indent << "}\r\n";
+bool TReg::WriteKeys(std::ostream& stream, int first, bool siblings) {
+    std::vector<int> open; // keys whose "{" is written and whose "}" is due
+    auto indent = [&] { return std::string(open.size(), ' '); };
+    // Past the first key's own level only siblings inside its subtree follow.
+    auto next = [&](int key) { return siblings || !open.empty() ? Keys[key].NextSibling : 0; };
+    int key = first;
+    while (stream) {
+        if (key != 0) {
+            const TRegKey& k = Keys[key];
+            stream << indent() << k.Name;
+            if (k.Type != rvNone) stream << '\\' << ValueDescs[k.Type].Keyword << '=' << ValueText(k);
+            stream << "\r\n";
+            if (k.FirstChild != 0) {
+                stream << indent() << "{\r\n";
+                open.push_back(key);
+                key = k.FirstChild;
+            } else {
+                key = next(key);
+            }
+            continue;
+        }
+        if (open.empty()) break;
+        int parent = open.back();
+        open.pop_back();
+        stream << indent() << "}\r\n";
+        key = next(parent);
+    }
+    return static_cast<bool>(stream);
 }
 
 bool TReg::SaveToStream(int index, std::ostream& stream, bool skipOwn) {
@@ -439,10 +546,9 @@ bool TReg::SaveToStream(int index, std::ostream& stream, bool skipOwn) {
     if (!Key(index)) return false;
     stream << "KwtRegFile\r\nVersion=1\r\nKey=" << GetKeyPath(Current) << "\r\nValues\r\n";
     if (skipOwn || index == 1) {
-        for (int child = Keys[index].FirstChild; child != 0 && stream; child = Keys[child].NextSibling)
-            WriteKey(stream, child, 0);
+        if (Keys[index].FirstChild != 0) WriteKeys(stream, Keys[index].FirstChild, true);
     } else {
-        WriteKey(stream, index, 0);
+        WriteKeys(stream, index, false);
     }
     return static_cast<bool>(stream);
 }
@@ -473,7 +579,8 @@ void TReg::StoreValueText(int index, TRegValueType type, const std::string& text
     }
     case rvBytes: {
         std::vector<uint8_t> bytes;
-        if (ParseHex(text, bytes)) SetValue(index, type, static_cast<int>(bytes.size()), bytes.data());
+        if (ParseHex(text, bytes))
+            SetValue(index, type, static_cast<int>(bytes.size()), bytes.empty() ? &NoBytes : bytes.data());
         break;
     }
     case rvBool: {
@@ -496,6 +603,16 @@ void TReg::StoreValueText(int index, TRegValueType type, const std::string& text
     }
 }
 
+// One line of the values part: an opening and a closing brace may stand before a key's text.
+struct TReg::TLoadLine {
+    bool Open = false;
+    bool Close = false;
+    bool HasKey = false;
+    std::string Name;
+    TRegValueType Type = rvNone;
+    std::string Value;
+};
+
 bool TReg::LoadFromStream(std::istream& stream, bool createNew) {
     std::string line;
     if (!ReadLine(stream, line) || line != "KwtRegFile") return false;
@@ -507,42 +624,86 @@ bool TReg::LoadFromStream(std::istream& stream, bool createNew) {
     }
     while (line != "Values" && ReadLine(stream, line)) {}
 
-    const int savedCurrent = Current;
-    int parent = path.empty() ? 1 : (createNew ? CreateKey(path) : OpenKey(path));
-    int last = 0, depth = 0;
+    // The load key's depth and path length, then every key of the file checked against the
+    // limits before anything changes.
+    int baseDepth = 0;
+    size_t baseLength = 0;
+    if (!path.empty()) {
+        if (path.size() > MaxKeyPathLength) return false;
+        for (const TRegKey* k = Key(Current); k && k->Parent != 0; k = Key(k->Parent)) {
+            ++baseDepth;
+            baseLength += k->Name.size() + 1;
+        }
+        for (std::string_view name : PathNames(path)) {
+            if (!IsValidName(name)) return false;
+            ++baseDepth;
+            baseLength += name.size() + 1;
+        }
+        --baseLength;
+        if (baseDepth > MaxKeyDepth || baseLength > MaxKeyPathLength) return false;
+    }
+    std::vector<TLoadLine> lines;
+    std::vector<size_t> openLengths; // path lengths of the keys whose "{" is open
+    bool haveLast = false;
+    size_t lastLength = 0;
     while (ReadLine(stream, line)) {
         if (line.empty()) continue;
+        TLoadLine l;
         if (line[0] == '{') {
             line = TrimLeft(line.substr(1));
+            l.Open = true;
+            if (haveLast) openLengths.push_back(lastLength);
+            haveLast = false;
+        }
+        if (!line.empty() && line[0] == '}') {
+            line = TrimLeft(line.substr(1));
+            l.Close = true;
+            if (!openLengths.empty()) openLengths.pop_back();
+            haveLast = false;
+        }
+        if (!line.empty()) {
+            std::string rest, keyword;
+            SplitAt(line, '\\', l.Name, rest);
+            if (rest.find('=') != std::string::npos) {
+                SplitAt(rest, '=', keyword, l.Value);
+                for (int t = rvInteg; t <= rvPtr; ++t)
+                    if (keyword == ValueDescs[t].Keyword) l.Type = static_cast<TRegValueType>(t);
+            }
+            l.HasKey = true;
+            haveLast = IsValidName(l.Name);
+            if (haveLast) {
+                size_t parentLength = openLengths.empty() ? baseLength : openLengths.back();
+                lastLength = parentLength == 0 ? l.Name.size() : parentLength + 1 + l.Name.size();
+                int depth = baseDepth + static_cast<int>(openLengths.size()) + 1;
+                if (depth > MaxKeyDepth || lastLength > MaxKeyPathLength) return false;
+            }
+        }
+        lines.push_back(std::move(l));
+    }
+
+    const TRegAction action = createNew ? raNew : raOpen;
+    int parent = path.empty() ? 1 : ValueAction(Current, action, path);
+    int last = 0, depth = 0;
+    for (const TLoadLine& l : lines) {
+        if (l.Open) {
             if (last != 0) {
                 ++depth;
                 parent = last;
             }
             last = 0;
         }
-        if (!line.empty() && line[0] == '}') {
-            line = TrimLeft(line.substr(1));
+        if (l.Close) {
             if (depth > 0) {
                 --depth;
                 parent = GetParent(parent);
             }
             last = 0;
         }
-        if (line.empty()) continue;
-        Current = parent;
-        std::string name, rest, keyword, valueText;
-        SplitAt(line, '\\', name, rest);
-        size_t eq = rest.find('=');
-        TRegValueType type = rvNone;
-        if (eq != std::string::npos) {
-            SplitAt(rest, '=', keyword, valueText);
-            for (int t = rvInteg; t <= rvPtr; ++t)
-                if (keyword == ValueDescs[t].Keyword) type = static_cast<TRegValueType>(t);
-        }
-        int key = createNew ? CreateKey(name) : OpenKey(name);
-        if (type != rvNone) StoreValueText(key, type, valueText);
+        if (!l.HasKey) continue;
+        int key = ValueAction(parent, action, l.Name);
+        if (key != 0 && l.Type != rvNone) StoreValueText(key, l.Type, l.Value);
         last = key;
     }
-    Current = Key(savedCurrent) ? savedCurrent : 1;
+    if (!Key(Current)) Current = 1;
     return true;
 }

@@ -5,11 +5,20 @@
 //
 // Keys live in a node table indexed from 1; key 1 is the root (no name, no value, never deleted).
 // Freed entries go onto a free list and are reused by the next key created. Children keep the
-// order in which they were created; names compare case-sensitively.
+// order in which they were created; names compare case-sensitively and are looked up through an
+// index, so a key with many children is found at once.
+//
+// Every name must survive a save and a load: an empty name (an empty path element), one that
+// begins with "{" or "}" or one holding a line break is refused when the key would be created
+// (the operation gives 0), and so is a key deeper than MaxKeyDepth levels or with a path longer
+// than MaxKeyPathLength bytes. A file beyond those limits is refused whole, as a foreign file is.
+// Walking paths, saving and deleting never recurse, whatever the depth.
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 enum TRegValueType : uint8_t {
@@ -36,6 +45,10 @@ enum TRegAction { raFind, raOpen, raNew };
 
 class TReg {
 public:
+    // Far beyond anything the program writes; the limits of a file that is read back.
+    static constexpr int MaxKeyDepth = 100;
+    static constexpr size_t MaxKeyPathLength = 4096;
+
     explicit TReg(int growStep = 1);
     virtual ~TReg() = default;
     TReg(const TReg&) = delete;
@@ -85,9 +98,13 @@ public:
     // Writes the file format for the key's subtree (0 means the root); the key's own line is left
     // out when skipOwn is set or the key is the root. False when a write failed.
     bool SaveToStream(int index, std::ostream& stream, bool skipOwn);
-    // Reads the file format. By default it merges into the keys there are (replacing their values);
-    // with createNew it adds a new set of keys. False, with nothing changed, for a foreign file.
+    // Reads the file format (lines ended by CR LF or LF). By default it merges into the keys there
+    // are (replacing their values); with createNew it adds a new set of keys. False, with nothing
+    // changed, for a foreign file or one beyond the depth and path limits.
     bool LoadFromStream(std::istream& stream, bool createNew);
+
+    // A name that a key may carry (see above).
+    static bool IsValidName(std::string_view name);
 
 private:
     struct TRegKey {
@@ -97,6 +114,7 @@ private:
         int FirstChild = 0;
         int NextSibling = 0;
         int PrevSibling = 0; // the first child's points at the last child
+        int NextSame = 0;    // the next sibling of the same name (names may repeat)
         bool HasName = false;
         std::string Name;
         TRegValueType Type = rvNone;
@@ -104,17 +122,25 @@ private:
         std::vector<uint8_t> Data; // variable-sized values
     };
 
+    struct TLoadLine;
+
     int NewKey(int parent, const std::string& name);
     void FreeKey(int index);
     void FreeChildren(int index);
     void Unlink(int index);
-    int FindChild(int parent, const std::string& name) const;
-    void WriteKey(std::ostream& stream, int index, int depth);
+    int FindChild(int parent, std::string_view name) const;
+    // Writes key `first` with its subtree, and its next siblings with theirs when `siblings`.
+    bool WriteKeys(std::ostream& stream, int first, bool siblings);
     std::string ValueText(const TRegKey& key) const;
     void StoreValueText(int index, TRegValueType type, const std::string& text);
     const TRegKey* Key(int index) const;
+    void IndexChild(int index);
+    void UnindexChild(int index);
+    static std::string IndexKey(int parent, std::string_view name);
 
     std::vector<TRegKey> Keys; // Keys[0] is unused
+    // Parent and name -> the first child of that name; the others follow through NextSame.
+    std::unordered_map<std::string, int> Children;
     int Capacity = 0;
     int GrowStep = 1;
     int Current = 1;

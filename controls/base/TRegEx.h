@@ -9,9 +9,13 @@ public:
 
     std::string FileName;
 
-    // An empty name means FileName. A file that cannot be opened gives false.
+    // An empty name means FileName. Only an ordinary file is read (a folder, FIFO or device is
+    // treated as missing); a file that cannot be opened or read gives false.
     bool LoadFromFile(const std::string& name = {}, bool createNew = false);
-    // Saves the key's subtree (0: the whole store). The file is written beside the old one and
-    // then put in its place, so a failed save leaves the old file whole.
+    // Saves the key's subtree (0: the whole store). The text goes to a new file beside the old
+    // one, created for this save alone (never through a link planted there), with the old file's
+    // permissions, flushed to disk and then put in the old one's place, so a failed save leaves
+    // the old file whole. When the name is a symbolic link, the file it points to is replaced
+    // and the link stays.
     bool SaveToFile(const std::string& name = {}, int index = 0);
 };

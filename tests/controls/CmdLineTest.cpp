@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace {
 
 class CmdLineTest : public ::testing::Test {
@@ -28,6 +31,11 @@ TEST_F(CmdLineTest, TokenisesTheAdditionalLine) {
         {"a\"b c\"d", {"ab cd"}},
         {"x\ty z", {"x\ty", "z"}},
         {"\"unclosed quote here", {"unclosed quote here"}},
+        // Inside quotes a doubled quote is one quote character; outside it opens and closes.
+        {"\"a\"\"b\" c", {"a\"b", "c"}},
+        {"\"x\"\" y\"", {"x\" y"}},
+        {"a\"\"b", {"ab"}},
+        {"\"\"\"\"", {"\""}},
         {"\"SASysPath=C:\\Program Files\\G\\Sybase\\\" \"DBParams=a=b;c\"",
          {"SASysPath=C:\\Program Files\\G\\Sybase\\", "DBParams=a=b;c"}},
     };
@@ -94,6 +102,22 @@ TEST_F(CmdLineTest, ReadsOnlyTheFirstLineOfTheFile) {
 
     ReadAddCmdLine(dir / "missing.addcmdline");
     EXPECT_EQ(AddCmdLine(), "a b") << "a missing file leaves the line as it was";
+}
+
+TEST_F(CmdLineTest, OnlyAnOrdinaryFileIsReadAndNothingWaits) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.addcmdline").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.addcmdline");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.addcmdline");
+    WriteWholeFile(dir / "real", "DBParams=x\r\n");
+    std::filesystem::create_symlink(dir / "real", dir / "link.addcmdline");
+    SetAddCmdLine("as it was");
+    for (const char* name : {"fifo.addcmdline", "folder.addcmdline", "zero.addcmdline"}) {
+        ReadAddCmdLine(dir / name);
+        EXPECT_EQ(AddCmdLine(), "as it was") << name << " is treated as missing";
+    }
+    ReadAddCmdLine(dir / "link.addcmdline");
+    EXPECT_EQ(AddCmdLine(), "DBParams=x") << "a link to an ordinary file is read";
 }
 
 TEST_F(CmdLineTest, FileNameFollowsTheExecutable) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace {
 
 TEST(HelpersTest, SmallHelpers) {
@@ -76,6 +79,21 @@ TEST(HelpersTest, CopiesFilesOfEverySizeIntoNewFolders) {
     EXPECT_FALSE(CopyFileSafe(dir / "missing", dir / "x"));
     WriteWholeFile(dir / "blocker", "");
     EXPECT_FALSE(CopyFileSafe(dir / "short", dir / "blocker/sub/x")) << "a file stands where a folder must be";
+}
+
+TEST(HelpersTest, CopyFileSafeNeverLosesTheTargetToABadSourceOrRemovesAFolder) {
+    TempDir dir;
+    WriteWholeFile(dir / "slot", "yesterday's backup");
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char* source : {"folder", "fifo", "missing"}) {
+        EXPECT_FALSE(CopyFileSafe(dir / source, dir / "slot")) << source;
+        EXPECT_EQ(ReadWholeFile(dir / "slot"), "yesterday's backup") << source;
+    }
+    // An empty folder where the copy should go is not removed, and the copy fails.
+    std::filesystem::create_directory(dir / "empty");
+    EXPECT_FALSE(CopyFileSafe(dir / "slot", dir / "empty"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "empty"));
 }
 
 } // namespace

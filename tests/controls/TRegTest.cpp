@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <locale>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -281,6 +283,174 @@ TEST(TRegTest, FilesRoundTripAndMissingFilesFail) {
     EXPECT_EQ(back.ReadString("Config\\Text", ""), "значение");
     EXPECT_FALSE(reg.SaveToFile(dir / "no/such/folder/Garagio.r"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Garagio.r.tmp"));
+}
+
+} // namespace
+
+namespace {
+
+// A file whose keys nest `depth` levels below the root, one key per level.
+std::string NestedFile(int depth) {
+    std::string text = Header;
+    for (int i = 0; i < depth; ++i) text += "K\r\n{\r\n";
+    for (int i = 0; i < depth; ++i) text += "}\r\n";
+    return text;
+}
+
+TEST(TRegTest, FilesBeyondTheDepthAndPathLimitsAreRefusedWhole) {
+    std::string longPath;
+    for (int i = 0; i < 60000; ++i) longPath += i ? "\\a" : "a";
+    std::string longName(TReg::MaxKeyPathLength + 1, 'n');
+    const std::string refused[] = {
+        NestedFile(100000),
+        NestedFile(TReg::MaxKeyDepth + 1),
+        "KwtRegFile\r\nVersion=1\r\nKey=" + longPath + "\r\nValues\r\nX\\integ=1\r\n",
+        "KwtRegFile\r\nVersion=1\r\nKey=A\\\\B\r\nValues\r\nX\\integ=1\r\n", // an empty path element
+        Header + longName + "\r\n",
+        Header + "A\r\n{\r\n" + std::string(TReg::MaxKeyPathLength - 1, 'b') + "\r\n}\r\n",
+    };
+    for (const std::string& file : refused) {
+        TReg reg;
+        reg.WriteInteger("Own", 5);
+        const std::string before = Saved(reg);
+        EXPECT_FALSE(Load(reg, file)) << file.substr(0, 80);
+        EXPECT_EQ(Saved(reg), before) << "nothing of a refused file is taken";
+    }
+    TReg deepest;
+    ASSERT_TRUE(Load(deepest, NestedFile(TReg::MaxKeyDepth)));
+    std::string path = "K";
+    for (int i = 1; i < TReg::MaxKeyDepth; ++i) path += "\\K";
+    EXPECT_NE(deepest.FindKey(path), 0);
+    TReg again;
+    ASSERT_TRUE(Load(again, Saved(deepest)));
+    EXPECT_EQ(Saved(again), Saved(deepest));
+    // The same limits hold for keys made through the store's operations.
+    EXPECT_EQ(deepest.OpenKey(path + "\\Deeper"), 0);
+    EXPECT_EQ(deepest.OpenKey(longName), 0);
+    ASSERT_TRUE(deepest.DeleteKey("K", false));
+    EXPECT_EQ(Saved(deepest), Header);
+
+    TempDir dir;
+    WriteWholeFile(dir / "nested.r", NestedFile(100000));
+    TRegEx file;
+    EXPECT_FALSE(file.LoadFromFile(dir / "nested.r"));
+    WriteWholeFile(dir / "long.r", "KwtRegFile\r\nVersion=1\r\nKey=" + longPath + "\r\nValues\r\n");
+    EXPECT_FALSE(file.LoadFromFile(dir / "long.r"));
+}
+
+TEST(TRegTest, ManySiblingsLoadAndAreFoundInTheirOrder) {
+    constexpr int Count = 80000;
+    std::string file = Header + "Grid\r\n{\r\n";
+    for (int i = 0; i < Count; ++i) file += " c" + std::to_string(i) + "\\integ=" + std::to_string(i) + "\r\n";
+    file += " c5\\integ=-1\r\n}\r\n"; // a repeat merges into the first of its name
+    TReg reg;
+    ASSERT_TRUE(Load(reg, file));
+    EXPECT_EQ(reg.ReadInteger("Grid\\c0", -9), 0);
+    EXPECT_EQ(reg.ReadInteger("Grid\\c5", -9), -1);
+    EXPECT_EQ(reg.ReadInteger("Grid\\c79999", -9), 79999);
+    // Duplicates made by CreateKey are found first to last, also as the first ones go.
+    int first = reg.FindKey("Grid\\c7");
+    reg.SetCurrentKey(reg.FindKey("Grid"));
+    int second = reg.CreateKey("c7");
+    int third = reg.CreateKey("c7");
+    reg.SetCurrentKey(1);
+    EXPECT_EQ(reg.FindKey("Grid\\c7"), first);
+    ASSERT_TRUE(reg.DeleteKey("Grid\\c7", false));
+    EXPECT_EQ(reg.FindKey("Grid\\c7"), second);
+    ASSERT_TRUE(reg.DeleteKey("Grid\\c7", false));
+    EXPECT_EQ(reg.FindKey("Grid\\c7"), third);
+    ASSERT_TRUE(reg.DeleteKey("Grid", true));
+    EXPECT_EQ(reg.FindKey("Grid\\c0"), 0);
+    EXPECT_EQ(reg.CreateKey("Grid\\c0"), reg.FindKey("Grid\\c0"));
+}
+
+TEST(TRegTest, NamesTheFileCannotCarryAreRefusedWhenTheKeyWouldBeCreated) {
+    TReg reg;
+    for (const std::string path : {"{open", "}close", "a\rb", "a\nb", "A\\\\B", "", " ", "\\lead", "Ok\\{x"}) {
+        EXPECT_EQ(reg.OpenKey(path), 0) << path;
+        EXPECT_EQ(reg.CreateKey(path), 0) << path;
+        reg.WriteString(path, "value");
+    }
+    EXPECT_EQ(Saved(reg), Header) << "nothing was created, not even the valid part of a path";
+    // Names that look odd but survive a save and a load.
+    for (const std::string name : {"a=b", "x {y}", "#1", "Имя ключа", "tab\tinside", "trailing\\"})
+        reg.WriteInteger(name, 7);
+    TReg back;
+    ASSERT_TRUE(Load(back, Saved(reg)));
+    EXPECT_EQ(Saved(back), Saved(reg));
+    EXPECT_EQ(back.ReadInteger("a=b", 0), 7);
+    EXPECT_EQ(back.ReadInteger("trailing", 0), 7);
+}
+
+TEST(TRegTest, EmptyValuesAndLfLineEndsSurviveALoad) {
+    TReg reg;
+    reg.WriteBytes("B", "", 0);
+    reg.WriteString("S", "");
+    const std::string file = Saved(reg);
+    EXPECT_EQ(file, Header + "B\\bytes=\r\nS\\str=''\r\n");
+    TReg back;
+    ASSERT_TRUE(Load(back, file));
+    EXPECT_EQ(back.ValueType(back.FindKey("B")), rvBytes);
+    EXPECT_EQ(back.ValueSize(back.FindKey("B")), 0);
+    EXPECT_EQ(back.ValueType(back.FindKey("S")), rvStr);
+
+    // A file saved by a Linux editor with LF line ends reads the same; saving writes CR LF again.
+    TReg source;
+    source.WriteBool("Config\\CloseConfirm", true);
+    source.WriteString("Config\\Text", "a'b\r\nc");
+    std::string lf = Saved(source);
+    for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    TReg fromLf;
+    ASSERT_TRUE(Load(fromLf, lf));
+    EXPECT_EQ(Saved(fromLf), Saved(source));
+}
+
+TEST(TRegTest, OnlyOrdinaryFilesAreReadAndNothingWaits) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.r").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.r");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.r");
+    for (const char* name : {"fifo.r", "folder.r", "zero.r", "missing.r"}) {
+        TRegEx reg;
+        reg.WriteInteger("Own", 1);
+        EXPECT_FALSE(reg.LoadFromFile(dir / name)) << name;
+        EXPECT_EQ(reg.ReadInteger("Own", 0), 1);
+    }
+}
+
+TEST(TRegTest, SavingKeepsTheFilesModeAndLinksAndNeverFollowsAPlantedLink) {
+    TempDir dir;
+    TRegEx reg;
+    reg.WriteInteger("Config\\N", 1);
+    for (mode_t mode : {0600, 0444, 0640}) {
+        const std::string file = dir / ("mode" + std::to_string(mode) + ".r");
+        WriteWholeFile(file, "old");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(reg.SaveToFile(file));
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadWholeFile(file), Saved(reg));
+    }
+    // A link at the file's name keeps pointing at the updated file.
+    std::filesystem::create_directory(dir / "real");
+    WriteWholeFile(dir / "real/Garagio.r", "old");
+    std::filesystem::create_symlink("real/Garagio.r", dir / "Garagio.r");
+    ASSERT_TRUE(reg.SaveToFile(dir / "Garagio.r"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "Garagio.r"));
+    EXPECT_EQ(ReadWholeFile(dir / "real/Garagio.r"), Saved(reg));
+    // Links planted at the names a save might use for its temporary file are left alone.
+    WriteWholeFile(dir / "victim", "untouched");
+    for (const char* planted : {"plain.r.tmp", "plain.r.XXXXXX", "plain.r~"})
+        std::filesystem::create_symlink(dir / "victim", dir / planted);
+    ASSERT_TRUE(reg.SaveToFile(dir / "plain.r"));
+    EXPECT_EQ(ReadWholeFile(dir / "victim"), "untouched");
+    EXPECT_EQ(ReadWholeFile(dir / "plain.r"), Saved(reg));
+    // Nothing is left beside the saved files.
+    size_t files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.Path))
+        files += !entry.is_symlink() && entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 5u); // three mode files, the victim, plain.r
 }
 
 } // namespace
