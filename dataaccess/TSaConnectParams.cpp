@@ -1,5 +1,7 @@
 #include "dataaccess/TSaConnectParams.h"
 
+#include "core/ConnectValue.h"
+
 namespace {
 
 void AddPart(std::string& out, const std::string& part) {
@@ -8,8 +10,10 @@ void AddPart(std::string& out, const std::string& part) {
     out += part;
 }
 
+// A value is quoted when it needs to be, so that a typed password or a file name with ";" or
+// quotes stays one value and cannot add keys of its own.
 void AddValue(std::string& out, const char* keyword, const std::string& value) {
-    if (!value.empty()) AddPart(out, keyword + value);
+    if (!value.empty()) AddPart(out, keyword + ConnectValue(value));
 }
 
 } // namespace
@@ -28,7 +32,7 @@ std::string TSaConnectParams::BuildConnectString(const std::string& folder, TSaV
         AddValue(out, "dbf=", DatabaseFile);
         AddValue(out, "eng=", ServerName);
         AddPart(out, "agent=" + SaAgentWord(saLocal));
-        AddPart(out, "start=" + dir + SaEngineProgram(version));
+        AddValue(out, "start=", dir + SaEngineProgram(version));
         break;
     case saNetwork: {
         AddValue(out, "dbn=", DatabaseName);
@@ -42,7 +46,7 @@ std::string TSaConnectParams::BuildConnectString(const std::string& folder, TSaV
         if (version != sa50) {
             AddValue(out, "links=", links);
         } else {
-            AddPart(out, "start=" + dir + "dbclient" + (links.empty() ? "" : " -x " + links));
+            AddValue(out, "start=", dir + "dbclient" + (links.empty() ? "" : " -x " + links));
         }
         break;
     }

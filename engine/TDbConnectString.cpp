@@ -1,7 +1,9 @@
 #include "TDbConnectString.h"
 #include "core/Text.h"
 
+#include "TDbException.h"
 #include "TDbSecret.h"
+#include "dblib7.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,26 +24,74 @@ std::string ShortName(std::string key) {
     return key;
 }
 
+bool IsBlank(char c) { return std::isspace((unsigned char)c) != 0; }
+
 } // namespace
 
 TDbConnectString::TDbConnectString(const std::string& text) {
+    try {
+        Parse(text);
+    } catch (...) {
+        for (auto& [key, value] : values_) TDbSecret::Wipe(value);
+        throw;
+    }
+}
+
+void TDbConnectString::Parse(const std::string& text) {
+    // Values are built in buffers that never grow, then moved into place: no stray copies of a
+    // password.
+    const size_t n = text.size();
     size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find(';', at);
-        if (end == std::string::npos) end = text.size();
-        size_t eq = text.find('=', at);
-        if (eq != std::string::npos && eq < end) {
-            std::string key = ShortName(Trim(text.substr(at, eq - at)));
-            // The value is taken in place: no stray copies of a password.
-            size_t b = eq + 1, e = end;
-            while (b < e && std::isspace((unsigned char)text[b])) ++b;
-            while (e > b && std::isspace((unsigned char)text[e - 1])) --e;
-            if (!key.empty()) {
-                std::string& v = values_[key];
-                TDbSecret::Wipe(v);
-                v.assign(text, b, e - b);
-            }
+    while (at < n) {
+        size_t eq = text.find_first_of("=;", at);
+        if (eq == std::string::npos || text[eq] == ';') {
+            // A part without "=" says nothing.
+            at = eq == std::string::npos ? n : eq + 1;
+            continue;
         }
+        std::string key = ShortName(Trim(text.substr(at, eq - at)));
+        size_t b = eq + 1;
+        while (b < n && text[b] != ';' && IsBlank(text[b])) ++b;
+        std::string value;
+        value.reserve(n - b);
+        size_t end;
+        if (b < n && text[b] == '"') {
+            size_t k = b + 1;
+            bool closed = false;
+            while (k < n) {
+                if (text[k] == '"') {
+                    if (k + 1 < n && text[k + 1] == '"') {
+                        value += '"';
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                value += text[k++];
+            }
+            while (k < n && IsBlank(text[k])) ++k;
+            if (!closed || (k < n && text[k] != ';')) {
+                TDbSecret::Wipe(value);
+                throw TDbException(SQLE_INVALID_PARAMETER, "кавычки значения параметра соединения " + key);
+            }
+            end = k;
+        } else {
+            end = text.find(';', b);
+            if (end == std::string::npos) end = n;
+            size_t e = end;
+            while (e > b && IsBlank(text[e - 1])) --e;
+            value.assign(text, b, e - b);
+        }
+        if (!key.empty()) {
+            if (values_.count(key)) {
+                TDbSecret::Wipe(value);
+                throw TDbException(SQLE_INVALID_PARAMETER, "параметр соединения " + key + " задан дважды");
+            }
+            values_[key].swap(value);
+        }
+        TDbSecret::Wipe(value);
         at = end + 1;
     }
 }

@@ -1,5 +1,8 @@
-// A connection string: "keyword=value" pairs separated by ";". Keywords are case-insensitive,
-// short and long forms are the same key, and the last repeat wins.
+// A connection string: "keyword=value" parts separated by ";". Keywords are case-insensitive and
+// short and long forms are the same key. A value is taken without its surrounding blanks, or
+// written between double quotes (a double quote inside doubled), which keeps ";", blanks and
+// quotes as they are: pwd=" a;b" is the password " a;b". A key given twice, an unclosed quote or
+// text after a closing quote is an error (SQLE_INVALID_PARAMETER naming the key, never a value).
 #pragma once
 
 #include <map>
@@ -22,6 +25,8 @@ public:
     const std::string& Value(const std::string& key) const;
 
 private:
+    void Parse(const std::string& text);
+
     std::map<std::string, std::string> values_;
 };
 

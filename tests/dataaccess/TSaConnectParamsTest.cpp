@@ -59,6 +59,14 @@ TEST(TSaConnectParams, BuildConnectString) {
         {"version 5 network client with links", Params(saNetwork, "", "", "", {slTcpIp, slShMem}), "/s", sa50,
          "start=/s/dbclient -x shmem,tcpip"},
         {"version 5 network client without links", Params(saNetwork), "/s", sa50, "start=/s/dbclient"},
+        // Typed values that would otherwise split the string or add keys are quoted.
+        {"password with a separator and a key", Params(saCustom, "DBA", "x;uid=u2", "", {}, {}, "dbf=x.db"), "", sa70,
+         "uid=DBA;pwd=\"x;uid=u2\";dbf=x.db"},
+        {"password with blanks at its ends and quotes", Params(saCustom, "u", " a\"b "), "", sa70,
+         "uid=u;pwd=\" a\"\"b \""},
+        {"user name with a separator", Params(saCustom, "a;pwd=x"), "", sa70, "uid=\"a;pwd=x\""},
+        {"file and engine folder with separators", Params(saLocal, "", "", "/d;1/g.data"), "/s;2", sa70,
+         "dbf=\"/d;1/g.data\";agent=engine;start=\"/s;2/dbeng7\""},
     };
     for (const ConnectCase& c : cases) {
         EXPECT_EQ(c.params.BuildConnectString(c.folder, c.version), c.expected) << c.what;

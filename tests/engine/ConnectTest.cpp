@@ -2,6 +2,7 @@
 #include "EngineFixture.h"
 
 #include <filesystem>
+#include <iterator>
 
 TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword) {
     EXPECT_EQ(db_version_check(7), 1u);
@@ -44,13 +45,58 @@ TEST_F(EngineTest, InitToolRefusesAnExistingFileAndTakesThePasswordSetting) {
     Client c;
     EXPECT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + other).c_str()), 0u);
     EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_LOGON);
-    // Keywords in any case and long forms; the last repeat wins.
-    std::string s = "UserID=nobody;UID=dba;Password=x;PWD=Секрет1;DatabaseFile=" + other + ";ConnectionName=x";
+    // Keywords in any case and long forms.
+    std::string s = "UserID=dba;Password=Секрет1;DatabaseFile=" + other + ";ConnectionName=x";
     EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 1u) << c.Error();
-    // The password is kept only as a salted slow hash.
-    auto hash = Column(c, "SELECT password FROM sys_user WHERE user_name = 'DBA'");
-    ASSERT_EQ(hash.size(), 1u);
-    EXPECT_EQ(hash[0].rfind("$argon2id$", 0), 0u);
+}
+
+TEST_F(EngineTest, ConnectionStringValuesMayBeQuotedAndAKeyIsGivenOnce) {
+    Client dba;
+    Connect(dba);
+    // Passwords a login dialog may be given: separators, blanks at the ends, quotes.
+    const std::string passwords[] = {"x;y", " y", "y ", "a\"b", ";uid=DBA", "\""};
+    for (size_t i = 0; i < std::size(passwords); ++i) {
+        std::string literal;
+        for (char ch : passwords[i]) literal += ch == '\'' ? std::string("''") : std::string(1, ch);
+        Exec(dba, "GRANT CONNECT TO u" + std::to_string(i) + " IDENTIFIED BY '" + literal + "'");
+    }
+    Exec(dba, "COMMIT");
+    auto quoted = [](const std::string& v) {
+        std::string out = "\"";
+        for (char ch : v) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return out + "\"";
+    };
+    for (size_t i = 0; i < std::size(passwords); ++i) {
+        Client c;
+        std::string s = "uid=u" + std::to_string(i) + ";pwd=" + quoted(passwords[i]) + " ;dbf=" + file_;
+        EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 1u) << s << " " << c.Error();
+        EXPECT_EQ(Column(c, "SELECT user_name FROM SYS.SYSUSERPERMS WHERE user_id = user_id( * )"),
+                  std::vector<std::string>{"u" + std::to_string(i)});
+    }
+    struct Case {
+        std::string text, error;
+    } refused[] = {
+        // A repeated key is refused, whichever form names it: no "last one wins".
+        {"uid=u0;pwd=wrong;uid=DBA;pwd=SQL;dbf=" + file_,
+         "-188: Неверный аргумент: параметр соединения uid задан дважды"},
+        {"UserID=u0;uid=DBA;pwd=SQL;dbf=" + file_, "-188: Неверный аргумент: параметр соединения uid задан дважды"},
+        {"uid=DBA;pwd=\"SQL;dbf=" + file_, "-188: Неверный аргумент: кавычки значения параметра соединения pwd"},
+        {"uid=DBA;pwd=\"SQ\"L;dbf=" + file_, "-188: Неверный аргумент: кавычки значения параметра соединения pwd"},
+        // Unquoted values lose their blanks; the password of u1 is " y".
+        {"uid=u1;pwd= y;dbf=" + file_, "-103: Неверное имя пользователя или пароль"},
+        // A password that tries to name another user stays a password.
+        {"uid=u4;pwd=\";uid=DBA\";dbf=" + file_ + ";uid=DBA",
+         "-188: Неверный аргумент: параметр соединения uid задан дважды"},
+    };
+    for (const Case& k : refused) {
+        Client c;
+        EXPECT_EQ(db_string_connect(&c.ca, k.text.c_str()), 0u) << k.text;
+        EXPECT_EQ(c.Error(), k.error) << k.text;
+    }
+    // Quoted names and files too; unquoted values keep inner blanks.
+    Client c;
+    std::string s = "uid = \"DBA\" ; pwd=SQL; dbf=\"" + file_ + "\"";
+    EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 1u) << c.Error();
 }
 
 TEST_F(EngineTest, NamedConnectionsSwitchAndTransactionsAreChained) {

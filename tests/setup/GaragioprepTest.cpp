@@ -1,4 +1,5 @@
 #include "AddCmdLineWriter.h"
+#include "TDbConnectString.h"
 #include "controls/base/CmdLine.h"
 
 #include "TempDir.h"
@@ -42,6 +43,29 @@ TEST(GaragioprepTest, FolderWithBlanksStillGivesTwoArguments) {
     EXPECT_EQ(CmdLineValue("DBParams="),
               "astop=true;start=" + folder + "/Sybase/dbeng7;dbf=" + folder + "/Data/garagio.data;dbs=-q");
     SetAddCmdLine("");
+}
+
+TEST(GaragioprepTest, FolderNamesWithQuotesAndSeparatorsReadBackWhole) {
+    TempDir dir;
+    for (const std::string name : {"a\"b", "c;d", "e \"f\"; g;", "\"", ";", " lead"}) {
+        const std::string folder = dir / name;
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(RunGaragioprep({folder}), 0) << folder;
+        ReadAddCmdLine(folder + "/Garagio.addcmdline");
+        EXPECT_EQ(AddCmdLineCount(), 2) << AddCmdLine();
+        EXPECT_EQ(CmdLineValue("SASysPath="), folder + "/Sybase/");
+        // The engine reads the connection parameters as the setup helper meant them.
+        dblib::TDbConnectString params(CmdLineValue("DBParams="));
+        EXPECT_EQ(params.Get("dbf"), folder + "/Data/garagio.data") << AddCmdLine();
+        EXPECT_EQ(params.Get("start"), folder + "/Sybase/dbeng7");
+        EXPECT_EQ(params.Get("astop"), "true");
+        EXPECT_EQ(params.Get("dbs"), "-q");
+        SetAddCmdLine("");
+    }
+    // A line break cannot stand in a one-line file.
+    std::string error;
+    EXPECT_FALSE(WriteAddCmdLine(dir / "x\ny", error));
+    EXPECT_NE(error.find("перевод строки"), std::string::npos) << error;
 }
 
 TEST(GaragioprepTest, MissingFolderFailsWithExitCodeOne) {
