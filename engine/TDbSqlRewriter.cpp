@@ -116,12 +116,36 @@ bool Comparison(const Tokens& t, Span s, const std::vector<size_t>& match, Span&
     return true;
 }
 
+// For each bracket its partner; t.size() for one without (left alone).
+std::vector<size_t> MatchBrackets(const Tokens& t) {
+    std::vector<size_t> match(t.size(), t.size());
+    std::vector<size_t> open;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].IsPunct("(")) open.push_back(k);
+        else if (t[k].IsPunct(")") && !open.empty()) {
+            match[open.back()] = k;
+            match[k] = open.back();
+            open.pop_back();
+        }
+    }
+    for (size_t b : open) match[b] = t.size();
+    return match;
+}
+
+// The bracket at k opens a condition: it stands where a condition may begin.
+bool IsConditionStart(const Tokens& t, size_t k) {
+    size_t p = Prev(t, k);
+    return p == t.size() || t[p].IsPunct("(") || t[p].IsWord("WHERE") || t[p].IsWord("AND") || t[p].IsWord("OR") ||
+           t[p].IsWord("NOT") || t[p].IsWord("ON") || t[p].IsWord("HAVING");
+}
+
 } // namespace
 
 std::string TDbSqlRewriter::Rewrite(const std::string& text) {
     Tokens tokens = TDbSqlLexer::Tokens(text);
     RenameFunctions(tokens);
     NumberParams(tokens);
+    BalanceOrs(tokens);
     BoundSeeks(tokens);
     return TDbSqlLexer::Join(tokens);
 }
@@ -166,26 +190,81 @@ void TDbSqlRewriter::NumberParams(Tokens& t) {
         if (tok.kind == TDbToken::Param) tok.text = "?" + std::to_string(++n);
 }
 
-void TDbSqlRewriter::BoundSeeks(Tokens& t) {
-    // Matching brackets.
-    std::vector<size_t> match(t.size(), t.size());
-    std::vector<size_t> open;
+void TDbSqlRewriter::BalanceOrs(Tokens& t) {
+    const std::vector<size_t> match = MatchBrackets(t);
+    std::vector<int> opens(t.size(), 0), closes(t.size(), 0);
+    bool any = false;
+    auto balance = [&](Span s) {
+        // Only a plain condition: no list, subquery or CASE, whose ORs are not this span's.
+        for (size_t k = s.b; k < s.e; ++k) {
+            if (t[k].IsPunct("(")) {
+                k = std::min(match[k], s.e);
+                continue;
+            }
+            if (t[k].IsPunct(",") || t[k].IsWord("SELECT") || t[k].IsWord("CASE") || t[k].IsWord("VALUES")) return;
+        }
+        auto terms = SplitAt(t, s, "OR", match);
+        if (terms.size() <= MaxOrChain) return;
+        std::vector<Span> level;
+        for (Span term : terms) {
+            while (term.b < term.e && t[term.b].kind == TDbToken::Space) ++term.b;
+            while (term.e > term.b && t[term.e - 1].kind == TDbToken::Space) --term.e;
+            if (term.b >= term.e) return; // an empty term: not ours to mend
+            level.push_back(term);
+        }
+        // Groups of OrGroup terms, then groups of groups, until one level is short enough.
+        while (level.size() > OrGroup) {
+            std::vector<Span> next;
+            for (size_t i = 0; i < level.size(); i += OrGroup) {
+                Span group{level[i].b, level[std::min(i + OrGroup, level.size()) - 1].e};
+                ++opens[group.b];
+                ++closes[group.e - 1];
+                next.push_back(group);
+            }
+            level = std::move(next);
+        }
+        any = true;
+    };
     for (size_t k = 0; k < t.size(); ++k) {
-        if (t[k].IsPunct("(")) open.push_back(k);
-        else if (t[k].IsPunct(")") && !open.empty()) {
-            match[open.back()] = k;
-            match[k] = open.back();
-            open.pop_back();
+        if (t[k].IsPunct("(") && match[k] < t.size() && IsConditionStart(t, k)) {
+            balance({k + 1, match[k]});
+        } else if (t[k].IsWord("WHERE") || t[k].IsWord("ON") || t[k].IsWord("HAVING")) {
+            // The clause runs to the next clause of its level.
+            static const char* ends[] = {"GROUP",     "ORDER",     "LIMIT", "HAVING", "WINDOW", "UNION", "EXCEPT",
+                                         "INTERSECT", "RETURNING", "JOIN",  "INNER",  "LEFT",   "RIGHT", "CROSS",
+                                         "NATURAL",   "FULL",      "WHERE", "ON",     "USING",  "BEGIN", "END",
+                                         "THEN",      "WHEN",      "ELSE",  "SET",    "DO",     "FROM"};
+            size_t e = k + 1;
+            for (; e < t.size(); ++e) {
+                if (t[e].IsPunct("(") && match[e] < t.size()) {
+                    e = match[e];
+                    continue;
+                }
+                if (t[e].IsPunct(")") || t[e].IsPunct(";")) break;
+                bool stop = false;
+                for (const char* w : ends) stop = stop || t[e].IsWord(w);
+                if (stop) break;
+            }
+            balance({k + 1, e});
         }
     }
-    for (size_t b : open) match[b] = t.size(); // unbalanced: left alone
+    if (!any) return;
+    Tokens out;
+    out.reserve(t.size() * 2);
+    for (size_t k = 0; k < t.size(); ++k) {
+        for (int i = 0; i < opens[k]; ++i) out.push_back({TDbToken::Punct, "("});
+        out.push_back(std::move(t[k]));
+        for (int i = 0; i < closes[k]; ++i) out.push_back({TDbToken::Punct, ")"});
+    }
+    t = std::move(out);
+}
+
+void TDbSqlRewriter::BoundSeeks(Tokens& t) {
+    const std::vector<size_t> match = MatchBrackets(t);
     std::map<size_t, std::string> before, after;
     for (size_t k = 0; k < t.size(); ++k) {
         if (!t[k].IsPunct("(") || match[k] >= t.size()) continue;
-        size_t p = Prev(t, k);
-        bool condition = p == t.size() || t[p].IsPunct("(") || t[p].IsWord("WHERE") || t[p].IsWord("AND") ||
-                         t[p].IsWord("OR") || t[p].IsWord("NOT") || t[p].IsWord("ON") || t[p].IsWord("HAVING");
-        if (!condition) continue;
+        if (!IsConditionStart(t, k)) continue;
         auto terms = SplitAt(t, {k + 1, match[k]}, "OR", match);
         if (terms.size() < 2) continue;
         std::string key, lhsText;
@@ -219,7 +298,10 @@ void TDbSqlRewriter::BoundSeeks(Tokens& t) {
             }
             values.push_back(t[value].text);
         }
-        if (!ok || direction == 0) continue;
+        // The bound has a call of n arguments and n calls of n arguments each: past a few terms
+        // (seeks have one per order column) a plain OR stays as it is, well within SQLite's
+        // argument limit (127 at least) and without text that grows with the square.
+        if (!ok || direction == 0 || values.size() > MaxSeekTerms) continue;
         std::string bound = lhsText + (direction > 0 ? " >= min(" : " <= max(");
         for (size_t i = 0; i < values.size(); ++i) {
             // A NULL value makes its term false; the others then give the bound.

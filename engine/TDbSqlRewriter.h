@@ -1,7 +1,7 @@
 // The token-level part of the dialect pass for data and schema statements: the callers'
 // function and catalogue names become SQLite's, anonymous parameters get their numbers, and
-// seek conditions get an index bound. Quoted literals and quoted identifiers are never changed,
-// and no value is ever put into the text.
+// seek conditions get an index bound, and long OR chains get brackets SQLite can nest. Quoted literals and quoted
+// identifiers are never changed, and no value is ever put into the text.
 //
 // Seek conditions are an OR of AND terms over an order, each term starting with a comparison
 // of the same leading expression ("(k > ?1) or ((k = ?2) and (id >= ?3))"). SQLite plans such
@@ -19,11 +19,20 @@ namespace dblib {
 
 class TDbSqlRewriter {
 public:
+    // An OR of more terms than this gets no bound.
+    static constexpr size_t MaxSeekTerms = 32;
+    // SQLite nests "a OR b OR c..." one level per term and refuses a condition 1000 levels deep:
+    // an OR of more terms than MaxOrChain is regrouped into brackets of OrGroup terms (and
+    // groups of groups), which means the same.
+    static constexpr size_t MaxOrChain = 64;
+    static constexpr size_t OrGroup = 32;
+
     static std::string Rewrite(const std::string& text);
 
 private:
     static void RenameFunctions(std::vector<TDbToken>& tokens);
     static void NumberParams(std::vector<TDbToken>& tokens);
+    static void BalanceOrs(std::vector<TDbToken>& tokens);
     static void BoundSeeks(std::vector<TDbToken>& tokens);
 };
 

@@ -176,3 +176,34 @@ TEST_F(DialectTest, OrderByColumnNumberOnAScrollCursor) {
     dbpp_dropstmt(&c.ca, nullptr, "esqlgate", &no);
     free_filled_sqlda(da);
 }
+
+TEST_F(DialectTest, LongOrListsOfComparisonsRun) {
+    Client c;
+    Connect(c);
+    Exec(c, "CREATE TABLE tblNums (n INTEGER PRIMARY KEY)");
+    Exec(c, "INSERT INTO tblNums (n) WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 2000) "
+            "SELECT x FROM r");
+    Exec(c, "COMMIT");
+    // Terms of the shape a seek has (one leading expression, one direction), far more of them.
+    for (int terms : {2, 32, 33, 64, 65, 127, 128, 1000, 1999}) {
+        std::string where;
+        for (int i = 1; i <= terms; ++i) where += (i > 1 ? " or (n > " : "(n > ") + std::to_string(2000 - i) + ")";
+        EXPECT_EQ(Column(c, "SELECT count(*) FROM tblNums WHERE (" + where + ")"),
+                  std::vector<std::string>{std::to_string(terms)})
+            << terms;
+        // Unbracketed, after another condition, and as equalities mixed with ANDs.
+        EXPECT_EQ(Column(c, "SELECT count(*) FROM tblNums WHERE " + where + " ORDER BY 1"),
+                  std::vector<std::string>{std::to_string(terms)})
+            << terms;
+        std::string mixed;
+        for (int i = 1; i <= terms; ++i)
+            mixed += (i > 1 ? " OR u.n = t.n AND t.n = " : "u.n = t.n AND t.n = ") + std::to_string(i);
+        EXPECT_EQ(Column(c, "SELECT count(*) FROM tblNums t JOIN tblNums u ON " + mixed + " WHERE t.n > 0"),
+                  std::vector<std::string>{std::to_string(terms)})
+            << terms;
+    }
+    // An OR inside a CASE or a list keeps its place.
+    EXPECT_EQ(Column(c, "SELECT CASE WHEN n = 1 OR n = 2 THEN 'a' ELSE 'b' END FROM tblNums WHERE n IN (1, 3) "
+                        "ORDER BY n"),
+              (std::vector<std::string>{"a", "b"}));
+}
