@@ -1,8 +1,11 @@
 #include "dataaccess/THWNDConnect.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -29,7 +32,7 @@ bool PeerIsSameUser(int fd) {
 bool BlockIsPrivate(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;
-    return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
 bool ReadAll(int fd, void* buffer, size_t size) {
@@ -62,18 +65,42 @@ THWNDConnect::THWNDConnect() = default;
 
 THWNDConnect::~THWNDConnect() { Close(); }
 
-std::string THWNDConnect::SharedMemoryName(const std::string& fileMap) {
-    std::string name = "/";
-    for (char c : fileMap) name += c == '/' ? '_' : c;
-    return name + "-" + std::to_string(geteuid());
+std::string THWNDConnect::PrivateFolder(bool create) {
+    const uid_t uid = geteuid();
+    auto isPrivate = [&](const std::string& path, bool followLink) {
+        struct stat st {};
+        int rc = followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+        return rc == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+    };
+    if (const char* dir = getenv("XDG_RUNTIME_DIR"); dir && *dir == '/' && isPrivate(dir, true)) return dir;
+    const std::string prefix = "garagio-" + std::to_string(uid) + "-";
+    // The first by name of the folders that are ours alone; a folder of that name that someone
+    // else made, or that is open to others, is passed over.
+    auto find = [&]() -> std::string {
+        std::vector<std::string> names;
+        if (DIR* tmp = opendir("/tmp")) {
+            while (dirent* entry = readdir(tmp))
+                if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) names.emplace_back(entry->d_name);
+            closedir(tmp);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            if (isPrivate("/tmp/" + name, false)) return "/tmp/" + name;
+        return {};
+    };
+    std::string found = find();
+    if (!found.empty() || !create) return found;
+    std::string pattern = "/tmp/" + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return find(); // two servers starting at once agree on the first
 }
 
-std::string THWNDConnect::SocketFolder() {
-    if (const char* dir = getenv("XDG_RUNTIME_DIR")) {
-        struct stat st {};
-        if (*dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return dir;
-    }
-    return "/tmp";
+std::string THWNDConnect::BlockPath(const std::string& fileMap, bool create) {
+    std::string folder = PrivateFolder(create);
+    if (folder.empty()) return {};
+    std::string name;
+    for (char c : fileMap) name += c == '/' ? '_' : c;
+    return folder + "/" + name + ".block";
 }
 
 void THWNDConnect::Reopen(const std::function<void()>& change) {
@@ -107,10 +134,10 @@ void THWNDConnect::SetActive(bool value) {
 }
 
 bool THWNDConnect::OpenServer() {
-    std::string folder = SocketFolder();
-    std::string file = "garagio-" + SharedMemoryName(FFileMap).substr(1) + "-" + std::to_string(getpid()) + "-" +
-                       std::to_string(++SocketCounter) + ".sock";
-    std::string path = folder + "/" + file;
+    const std::string block = BlockPath(FFileMap, true);
+    if (block.empty()) return false;
+    const std::string path = block.substr(0, block.size() - 6) + "-" + std::to_string(getpid()) + "-" +
+                             std::to_string(++SocketCounter) + ".sock";
     if (path.size() >= SocketPathSize || path.size() >= sizeof(sockaddr_un::sun_path)) return false;
 
     FListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -126,7 +153,7 @@ bool THWNDConnect::OpenServer() {
     FSocketPath = path;
     if (listen(FListen, 16) != 0) return false;
 
-    FShm = shm_open(SharedMemoryName(FFileMap).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    FShm = open(block.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (FShm < 0 || !BlockIsPrivate(FShm)) return false;
     FViewSize = size_t(HeaderSize) + size_t(FMaxSize);
     if (ftruncate(FShm, off_t(FViewSize)) != 0) return false;
@@ -141,7 +168,9 @@ bool THWNDConnect::OpenServer() {
 }
 
 bool THWNDConnect::OpenClient() {
-    FShm = shm_open(SharedMemoryName(FFileMap).c_str(), O_RDWR | O_CLOEXEC, 0);
+    const std::string block = BlockPath(FFileMap);
+    if (block.empty()) return false;
+    FShm = open(block.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (FShm < 0 || !BlockIsPrivate(FShm)) return false;
     struct stat st {};
     if (fstat(FShm, &st) != 0 || st.st_size < HeaderSize) return false;
@@ -174,7 +203,7 @@ bool THWNDConnect::OpenClient() {
 void THWNDConnect::Close() {
     if (FServer && FView && FSocketPath == reinterpret_cast<const char*>(FView)) {
         // The block still announces this server: take it away so clients stop finding it.
-        shm_unlink(SharedMemoryName(FFileMap).c_str());
+        unlink(BlockPath(FFileMap).c_str());
     }
     if (FView) munmap(FView, FViewSize);
     FView = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // A one-way message channel between two processes of the same user on this machine.
 //
-// The server side publishes a shared-memory block named after FileMap (per user) whose header
-// holds the address of the server's local socket and MaxSize, followed by room for one message;
-// it listens on that socket. The client side opens the block by name, copies a message into it
+// The server side publishes a shared block named after FileMap whose header holds the address
+// of the server's local socket and MaxSize, followed by room for one message; it listens on that
+// socket. Block and socket live in a folder that only this user can reach (the session's runtime
+// folder, else a private folder of the user's in /tmp), so another user can neither read them nor
+// take their names first. The client side opens the block by name, copies a message into it
 // and announces the length over the socket; Send returns once the server has handled the message,
 // so the block is never overwritten while the server reads it. Both ends check that the peer
 // runs as the same user. Several clients writing at the same moment are not coordinated.
@@ -52,9 +54,12 @@ public:
     // timeoutMs (-1: no limit) for something to happen. Returns the number of messages handled.
     int ProcessMessages(int timeoutMs);
 
-    // The shared-memory name and the folder of the server sockets for this user.
-    static std::string SharedMemoryName(const std::string& fileMap);
-    static std::string SocketFolder();
+    // The folder of the blocks and server sockets of this user: $XDG_RUNTIME_DIR when it is the
+    // user's own and closed to others, else the first folder "garagio-<uid>-*" in /tmp that is;
+    // with `create`, such a folder is made when there is none. Empty when there is none.
+    static std::string PrivateFolder(bool create);
+    // The file of the block of a channel name, in the private folder.
+    static std::string BlockPath(const std::string& fileMap, bool create = false);
 
 private:
     bool OpenServer();

@@ -1,5 +1,6 @@
 #include "dataaccess/THWNDConnect.h"
 #include "ServedChannel.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -98,8 +100,9 @@ TEST(THWNDConnect, ChangingFileMapOfAnActiveChannelReopensIt) {
 TEST(THWNDConnect, BlockOpenToOthersIsRefused) {
     // A block another user could read or have planted is never used.
     std::string name = UniqueChannel();
-    std::string shm = THWNDConnect::SharedMemoryName(name);
-    int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    std::string block = THWNDConnect::BlockPath(name, true);
+    ASSERT_FALSE(block.empty());
+    int fd = open(block.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0);
     fchmod(fd, 0644);
     ASSERT_EQ(ftruncate(fd, THWNDConnect::HeaderSize + 16), 0);
@@ -116,7 +119,50 @@ TEST(THWNDConnect, BlockOpenToOthersIsRefused) {
     EXPECT_FALSE(server.Active());
 
     close(fd);
-    shm_unlink(shm.c_str());
+    unlink(block.c_str());
+}
+
+TEST(THWNDConnect, FoldersPlantedOrLeftOpenNeitherBlockNorHostTheChannel) {
+    const char* saved = getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    // A runtime folder others may enter is not used.
+    TempDir runtime;
+    chmod(runtime.str().c_str(), 0755);
+    setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+    // Folders of the fallback's name that sort first: one open to others and, where the test may
+    // give a folder away, one of another user.
+    const std::string prefix = "/tmp/garagio-" + std::to_string(geteuid()) + "-";
+    std::vector<std::string> planted{prefix + "000000"};
+    rmdir(planted[0].c_str());
+    ASSERT_EQ(mkdir(planted[0].c_str(), 0755), 0);
+    chmod(planted[0].c_str(), 0755);
+    if (geteuid() == 0) {
+        planted.push_back(prefix + "000001");
+        rmdir(planted[1].c_str());
+        ASSERT_EQ(mkdir(planted[1].c_str(), 0700), 0);
+        ASSERT_EQ(chown(planted[1].c_str(), 65534, 65534), 0);
+    }
+    const std::string folder = THWNDConnect::PrivateFolder(true);
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(folder.rfind(prefix, 0), 0u);
+    for (const std::string& p : planted) EXPECT_NE(folder, p);
+    {
+        std::string name = UniqueChannel();
+        ServedChannel server(name);
+        ASSERT_TRUE(server.Server.Active());
+        EXPECT_EQ(THWNDConnect::BlockPath(name).rfind(folder + "/", 0), 0u);
+        THWNDConnect client;
+        client.SetFileMap(name);
+        client.SetActive(true);
+        ASSERT_TRUE(client.Active());
+        EXPECT_EQ(client.Send("x", 1), 1);
+    }
+    for (const std::string& p : planted) rmdir(p.c_str());
+    if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(GaragioSqlMonitor, PrintsEveryMessageItReceives) {
