@@ -8,7 +8,9 @@
 
 #include <sodium.h>
 
+#include <cctype>
 #include <memory>
+#include <optional>
 
 namespace dblib {
 
@@ -67,23 +69,50 @@ INSERT INTO sys_user (user_id, user_name, is_group) VALUES (2, 'PUBLIC', 'Y');
 INSERT INTO sys_group (group_id, group_member) VALUES (0, 2);
 )SQL";
 
+// The hash a failed login checks the password against when the name has no password of its own
+// (no such user, a group, no right to connect), so that such a failure takes as long as a wrong
+// password and does not tell which names exist. It is the hash of random bytes nobody kept, made
+// with the parameters of HashPassword.
+const char* kStandInHash =
+    "$argon2id$v=19$m=32768,t=3,p=1$TwLai74HCHfK2AOETx6LvA$/LSi5Mm5JC11qUnaIwS8lWBypyezTlVjRgaw2bpT+ME";
+
+const char* const kCatalogueObjects[] = {"sys_engine", "sys_user", "sys_group",    "sys_table_perm",
+                                         "sysinfo",    "DUMMY",    "SYSUSERPERMS", "SYSGROUP"};
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::tolower((unsigned char)a[k]) != std::tolower((unsigned char)b[k])) return false;
+    return true;
+}
+
 } // namespace
+
+bool TDbCatalog::IsCatalogueObject(std::string_view name) {
+    for (const char* object : kCatalogueObjects)
+        if (SameName(name, object)) return true;
+    return false;
+}
+
+bool TDbCatalog::IsSecretColumn(std::string_view table, std::string_view column) {
+    return SameName(table, "sys_user") && SameName(column, "password");
+}
+
+const char* TDbCatalog::StandInHash() { return kStandInHash; }
 
 std::string TDbCatalog::HashPassword(const std::string& password) {
     if (sodium_init() < 0) throw TDbException(SQLE_ERROR, "libsodium");
     char hash[crypto_pwhash_STRBYTES];
-    // argon2id with 32 MiB and three passes: still slow to guess, but a login does not lift the
-    // memory of a browsing program by the 64 MiB of the library's interactive preset. The stored
-    // string carries its own parameters, so hashes made with other settings still verify.
-    constexpr unsigned long long OpsLimit = 3;
-    constexpr size_t MemLimit = 32u * 1024 * 1024;
     if (crypto_pwhash_str(hash, password.data(), password.size(), OpsLimit, MemLimit) != 0)
         throw TDbException(SQLE_NO_MEMORY);
     return hash;
 }
 
 void TDbCatalog::Create(TDbSqlite& db, const std::string& dbaPassword) {
-    TDbTransaction tx(db);
+    TDbSqlite::EngineScope engine(db);
+    // Inside the caller's transaction when there is one, else in a transaction of its own.
+    std::optional<TDbTransaction> tx;
+    if (db.AutoCommit()) tx.emplace(db);
     db.Exec(kSchema);
     auto ver = db.Prepare("INSERT INTO sys_engine (name, value) VALUES ('catalogue_version', ?)");
     ver->Bind(1, TDbValue::OfText(std::to_string(CatalogueVersion)));
@@ -101,7 +130,7 @@ void TDbCatalog::Create(TDbSqlite& db, const std::string& dbaPassword) {
     dba->Bind(1, TDbValue::OfText(hash.Value()));
     dba->Step();
     db.Exec("INSERT INTO sys_group (group_id, group_member) VALUES (2, 1)");
-    tx.Commit();
+    if (tx) tx->Commit();
 }
 
 bool TDbCatalog::IsEngineDatabase(TDbSqlite& db) {
@@ -113,28 +142,40 @@ bool TDbCatalog::IsEngineDatabase(TDbSqlite& db) {
     }
 }
 
-int64_t TDbCatalog::CheckLogin(TDbSqlite& db, const std::string& user, const std::string& password) {
+std::string TDbCatalog::LoginHash(TDbSqlite& db, const std::string& user, bool& own, int64_t* id) {
+    TDbSqlite::EngineScope engine(db);
+    own = false;
     auto q = db.Prepare("SELECT password, connect_auth, user_id FROM sys_user WHERE user_name = ?");
     q->Bind(1, TDbValue::OfText(user));
-    bool ok = false;
-    int64_t id = -1;
+    std::string stored = kStandInHash;
     if (!user.empty() && q->Step()) {
         TDbValue hash = q->Column(0);
         TDbValue connect = q->Column(1);
-        id = q->Column(2).i;
         if (hash.kind == TDbValue::Text && connect.kind == TDbValue::Text && connect.s == "Y") {
-            std::string stored(hash.s);
-            ok = sodium_init() >= 0 && crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+            stored.assign(hash.s);
+            own = true;
+            if (id) *id = q->Column(2).i;
         }
     }
     q->Reset();
-    if (!ok) throw TDbException(SQLE_INVALID_LOGON);
+    return stored;
+}
+
+int64_t TDbCatalog::CheckLogin(TDbSqlite& db, const std::string& user, const std::string& password) {
+    bool own = false;
+    int64_t id = -1;
+    // Every failure checks the password against a hash, its own or the stand-in.
+    std::string stored = LoginHash(db, user, own, &id);
+    bool matches =
+        sodium_init() >= 0 && crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0;
+    if (!(own && matches)) throw TDbException(SQLE_INVALID_LOGON);
     return id;
 }
 
 bool TDbCatalog::IsDba(TDbSqlite& db, int64_t userId) {
-    auto q = db.Prepare("SELECT 1 FROM sys_user u WHERE u.dba_auth = 'Y' AND (u.user_id = ?1 OR u.user_id IN "
-                        "(SELECT group_id FROM sys_group WHERE group_member = ?1))");
+    // The account's own authority only: membership of the DBA group gives no authority.
+    TDbSqlite::EngineScope engine(db);
+    auto q = db.Prepare("SELECT 1 FROM sys_user WHERE user_id = ? AND dba_auth = 'Y'");
     q->Bind(1, TDbValue::OfInt(userId));
     return q->Step();
 }
@@ -153,6 +194,7 @@ int64_t UserIdOf(TDbSqlite& db, const std::string& name, bool* isGroup = nullptr
 } // namespace
 
 void TDbCatalog::GrantConnect(TDbSqlite& db, const std::string& user, const std::string& password) {
+    TDbSqlite::EngineScope engine(db);
     if (user.empty()) throw TDbException(SQLE_USER_NOT_FOUND, user);
     TDbSecret hash(HashPassword(password));
     int64_t id = UserIdOf(db, user);
@@ -176,6 +218,7 @@ void TDbCatalog::GrantConnect(TDbSqlite& db, const std::string& user, const std:
 }
 
 void TDbCatalog::RevokeConnect(TDbSqlite& db, const std::string& user) {
+    TDbSqlite::EngineScope engine(db);
     bool group = false;
     int64_t id = UserIdOf(db, user, &group);
     if (id < 0) throw TDbException(SQLE_USER_NOT_FOUND, user);
@@ -186,6 +229,7 @@ void TDbCatalog::RevokeConnect(TDbSqlite& db, const std::string& user) {
 }
 
 void TDbCatalog::GrantMembership(TDbSqlite& db, const std::string& group, const std::string& member) {
+    TDbSqlite::EngineScope engine(db);
     bool isGroup = false;
     int64_t g = UserIdOf(db, group, &isGroup);
     if (g < 0 || !isGroup) throw TDbException(SQLE_GROUP_NOT_FOUND, group);

@@ -61,11 +61,15 @@ void TDbConnection::Open(const TDbConnectString& cs) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
     db_.Open(path_);
+    db_.SetGuard(&guard_);
     db_.SetHooks(this);
     if (!TDbCatalog::IsEngineDatabase(db_)) throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path_);
-    db_.Exec("PRAGMA journal_mode = WAL");
-    db_.Exec("PRAGMA synchronous = FULL");
-    db_.Exec("PRAGMA foreign_keys = ON");
+    {
+        TDbSqlite::EngineScope engine(db_);
+        db_.Exec("PRAGMA journal_mode = WAL");
+        db_.Exec("PRAGMA synchronous = FULL");
+        db_.Exec("PRAGMA foreign_keys = ON");
+    }
     db_.SetUserId(TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Value("pwd")));
     if (dbn_.empty()) dbn_ = Stem(path_);
     std::lock_guard lock(gDatabasesLock);
@@ -225,7 +229,8 @@ std::string TDbConnection::Option(const std::string& name) const {
 }
 
 void TDbConnection::ChangeUsers(const TDbSql& sql) {
-    // Only the DBA group changes users; the change is part of the open transaction.
+    // Only an account with DBA authority changes users; the change is part of the open
+    // transaction.
     if (!TDbCatalog::IsDba(db_, db_.UserId()))
         throw TDbException(SQLE_PERMISSION_DENIED, "изменять пользователей может только DBA");
     BeforeWrite();

@@ -3,6 +3,7 @@
 // open until COMMIT or ROLLBACK. Reads outside a transaction see the latest committed data.
 #pragma once
 
+#include "TDbCatalogGuard.h"
 #include "TDbCursor.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
@@ -71,6 +72,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool dropped_ = false;
+    TDbCatalogGuard guard_; // outlives db_, which consults it
     TDbSqlite db_;
     std::optional<TDbTransaction> tx_; // the chained transaction, from the first change on
     std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;

@@ -86,6 +86,91 @@ void UserIdFunction(sqlite3_context* ctx, int, sqlite3_value**) {
 
 TDbSqlite::~TDbSqlite() { Close(); }
 
+int TDbSqlite::Authorize(void* self, int action, const char* a, const char* b, const char* database,
+                         const char* source) {
+    auto* db = static_cast<TDbSqlite*>(self);
+    if (!db->guard_) return SQLITE_OK;
+    auto text = [](const char* s) { return std::string_view(s ? s : ""); };
+    TDbAccess access;
+    access.database = text(database);
+    access.engine = db->engineDepth_ > 0 && !source;
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_UPDATE:
+        access.kind = action == SQLITE_READ ? TDbAccess::Read : TDbAccess::Update;
+        access.object = text(a);
+        access.detail = text(b);
+        break;
+    case SQLITE_INSERT:
+        access.kind = TDbAccess::Insert;
+        access.object = text(a);
+        break;
+    case SQLITE_DELETE:
+        access.kind = TDbAccess::Delete;
+        access.object = text(a);
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+        access.kind = TDbAccess::Create;
+        access.object = text(a);
+        access.detail = action == SQLITE_CREATE_VTABLE ? std::string_view() : text(b);
+        break;
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+        access.kind = TDbAccess::Drop;
+        access.object = text(a);
+        access.detail = action == SQLITE_DROP_VTABLE ? std::string_view() : text(b);
+        break;
+    case SQLITE_ALTER_TABLE:
+        access.kind = TDbAccess::Alter;
+        access.object = text(b);
+        access.database = text(a);
+        break;
+    case SQLITE_ATTACH:
+        access.kind = TDbAccess::Attach;
+        access.object = text(a);
+        break;
+    case SQLITE_DETACH:
+        access.kind = TDbAccess::Detach;
+        access.object = text(a);
+        break;
+    case SQLITE_PRAGMA:
+        access.kind = TDbAccess::Pragma;
+        access.object = text(a);
+        access.detail = text(b);
+        access.hasDetail = b != nullptr;
+        break;
+    case SQLITE_FUNCTION:
+        access.kind = TDbAccess::Function;
+        access.object = text(b);
+        break;
+    default: return SQLITE_OK;
+    }
+    // Called from inside SQLite: nothing may be thrown through it.
+    try {
+        std::string refusal = db->guard_->Refusal(access);
+        if (refusal.empty()) return SQLITE_OK;
+        db->refusal_ = std::move(refusal);
+    } catch (...) {
+        db->refusal_.clear();
+    }
+    return SQLITE_DENY;
+}
+
 void TDbSqlite::Open(const std::string& path) {
     Close();
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
@@ -96,6 +181,15 @@ void TDbSqlite::Open(const std::string& path) {
         throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // No extension code is ever loaded, SQL cannot deliberately corrupt the file
+    // (writable_schema, journal_mode=OFF, writes to the raw pages), and the guard sees every
+    // statement: a connection that cannot have these is refused.
+    if (sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+        sqlite3_set_authorizer(db_, &TDbSqlite::Authorize, this) != SQLITE_OK) {
+        Close();
+        throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path);
+    }
     // Without them LIKE would silently be SQLite's own (case-sensitive for Cyrillic) and
     // user_id() unknown: a connection that cannot have them is refused.
     int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -138,6 +232,7 @@ void TDbSqlite::Exec(std::string_view sql) {
 
 std::unique_ptr<TDbDriverStmt> TDbSqlite::Prepare(std::string_view sql, size_t* tail) {
     if (!db_) throw TDbException(SQLE_NOT_CONNECTED);
+    refusal_.clear();
     sqlite3_stmt* stmt = nullptr;
     const char* end = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.data(), (int)sql.size(), &stmt, &end);
@@ -203,6 +298,12 @@ void TDbSqlite::Raise(int rc) {
         throw TDbException(SQLE_CHECK_CONSTRAINT, name);
     }
     default: break;
+    }
+    // A refusal of the guard: SQLITE_AUTH, or an error naming the function it refused.
+    if ((rc & 0xFF) == SQLITE_AUTH || (!refusal_.empty() && StartsWith(msg, "not authorized"))) {
+        std::string why = std::move(refusal_);
+        refusal_.clear();
+        throw TDbException(SQLE_PERMISSION_DENIED, why);
     }
     switch (rc & 0xFF) {
     case SQLITE_BUSY:

@@ -19,9 +19,45 @@ namespace dblib {
 
 class TDbSqliteStmt;
 
+// One access a statement asks for while SQLite compiles it, as the guard of a connection sees
+// it. The texts are valid only during the guard's call.
+struct TDbAccess {
+    enum Kind { Read, Insert, Update, Delete, Create, Drop, Alter, Attach, Detach, Pragma, Function, Other };
+    Kind kind = Other;
+    std::string_view object;   // table, view, index, trigger, pragma or function; Attach: the file
+    std::string_view detail;   // Read/Update: the column; index or trigger: its table; Pragma: the value
+    std::string_view database; // "main", "temp"... (empty when SQLite names none)
+    bool hasDetail = false;    // Pragma: a value was given
+    // Asked by one of the engine's own statements (inside an EngineScope), not by a trigger or
+    // view that a caller's object adds to it.
+    bool engine = false;
+};
+
 // One open database file. Errors are raised as TDbException with the engine's codes.
 class TDbSqlite : public TDbDriver {
 public:
+    // Decides which accesses the statements of a connection may make; consulted while SQLite
+    // compiles each statement. Refusal gives the reason for the engine's message, or nothing
+    // when the access is allowed.
+    class Guard {
+    public:
+        virtual ~Guard() = default;
+        virtual std::string Refusal(const TDbAccess& access) = 0;
+    };
+
+    // While one lives, statements prepared on the database are the engine's own: the guard
+    // sees them with TDbAccess::engine set.
+    class EngineScope {
+    public:
+        explicit EngineScope(TDbSqlite& db) : db_(db) { ++db_.engineDepth_; }
+        ~EngineScope() { --db_.engineDepth_; }
+        EngineScope(const EngineScope&) = delete;
+        EngineScope& operator=(const EngineScope&) = delete;
+
+    private:
+        TDbSqlite& db_;
+    };
+
     // Called by SQLite while a request runs: Progress every few thousand steps (true stops the
     // request with the interrupted code), Busy while another connection holds a lock (true
     // retries after a short sleep).
@@ -42,6 +78,8 @@ public:
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     void SetHooks(Hooks* hooks);
+    // The guard of the statements prepared from now on (none: everything is allowed).
+    void SetGuard(Guard* guard) { guard_ = guard; }
     // The id user_id() gives in SQL (-1 until a user logged in).
     void SetUserId(int64_t id) { userId_ = id; }
     int64_t UserId() const { return userId_; }
@@ -81,8 +119,14 @@ public:
 
 private:
     friend class TDbSqliteStmt;
+    static int Authorize(void* self, int action, const char* a, const char* b, const char* database,
+                         const char* source);
+
     sqlite3* db_ = nullptr;
     Hooks* hooks_ = nullptr;
+    Guard* guard_ = nullptr;
+    int engineDepth_ = 0;
+    std::string refusal_; // why the guard refused the last statement
     int lastFailure_ = 0;
     std::exception_ptr hookFailure_;
     int64_t userId_ = -1;

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <sqlite3.h>
 
 using TSaDbBaseTest = SaDbFixture;
 
@@ -28,9 +29,15 @@ TEST_F(TSaDbBaseTest, ConnectAndDisconnectAsOneSwitchAndReadDatabaseProperties) 
     Db.SetActive(false);
     EXPECT_FALSE(Db.Active());
     EXPECT_EQ(base.Handle(), nullptr);
-    Db.SetActive(true);
-    Exec("update sysinfo set case_sensitivity = 'y', blank_padding = 'Y'");
-    Db.SetActive(false);
+    // Properties fixed when a database is made: set in the file itself, as no SQL may change them.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(DbFile.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, "update sysinfo set case_sensitivity = 'y', blank_padding = 'Y'", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
     Db.SetActive(true);
     EXPECT_TRUE(Db.Active());
     EXPECT_TRUE(base.CaseSensitive());
