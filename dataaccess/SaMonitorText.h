@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-// Every "?" outside quotes becomes value(n) for the n-th marker (from 0) when `value` is given.
-// The password literal after IDENTIFIED BY (quoted, bare or a marker) becomes asterisks, so no
-// password leaves the program in clear text.
+// Every "?" outside quotes and comments becomes value(n) for the n-th marker (from 0) when `value`
+// is given. The password after IDENTIFIED BY (quoted, bare or a marker, whatever comments stand
+// between the words) becomes asterisks, so no password leaves the program in clear text. The
+// text is read with the engine's lexer, as the engine reads it.
 std::string SaMonitorText(std::string_view sql, const std::function<std::string(int)>& value = {});

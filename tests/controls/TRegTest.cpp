@@ -361,7 +361,9 @@ TEST(TRegTest, ManySiblingsLoadAndAreFoundInTheirOrder) {
     EXPECT_EQ(reg.FindKey("Grid\\c7"), third);
     ASSERT_TRUE(reg.DeleteKey("Grid", true));
     EXPECT_EQ(reg.FindKey("Grid\\c0"), 0);
-    EXPECT_EQ(reg.CreateKey("Grid\\c0"), reg.FindKey("Grid\\c0"));
+    int again = reg.OpenKey("Grid\\c0");
+    EXPECT_NE(again, 0);
+    EXPECT_EQ(reg.FindKey("Grid\\c0"), again);
 }
 
 TEST(TRegTest, NamesTheFileCannotCarryAreRefusedWhenTheKeyWouldBeCreated) {

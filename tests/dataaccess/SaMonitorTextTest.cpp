@@ -29,6 +29,13 @@ TEST(SaMonitorText, GrantPasswordsBecomeAsterisks) {
         {"select 'IDENTIFIED BY x' from t", "select 'IDENTIFIED BY x' from t"},
         {"GRANT CONNECT TO \"identified\" IDENTIFIED BY 'by'",
          "GRANT CONNECT TO \"identified\" IDENTIFIED BY '********'"},
+        // Comments between the words and before the password change nothing.
+        {"GRANT CONNECT TO u IDENTIFIED /* c */ BY 'pw'", "GRANT CONNECT TO u IDENTIFIED /* c */ BY '********'"},
+        {"GRANT CONNECT TO u IDENTIFIED -- c\nBY/**/'pw'", "GRANT CONNECT TO u IDENTIFIED -- c\nBY/**/'********'"},
+        {"grant connect to u identified by -- c\n [pw]", "grant connect to u identified by -- c\n [********]"},
+        {"GRANT CONNECT TO u IDENTIFIED BY 'unclosed", "GRANT CONNECT TO u IDENTIFIED BY '********'"},
+        // A marker in a comment is no marker.
+        {"select ? /* ? */ -- ?\n from t", "select '1' /* ? */ -- ?\n from t"},
     };
     for (const auto& c : cases) EXPECT_EQ(SaMonitorText(c.sql, Values), c.shown) << c.sql;
 }

@@ -78,6 +78,29 @@ TEST_F(SaIsqlTest, ReadsTypedStatementsAcrossLines) {
     EXPECT_EQ(Run("", out, "select x from t;\n"), 1);
 }
 
+TEST_F(SaIsqlTest, TransactionStatementsAreStatementsOfTheirOwn) {
+    WriteWholeFile(Dir / "tx.sql", "create table t (v integer);\n"
+                                   "begin transaction; insert into t values (1); insert into t values (2); commit;\n"
+                                   "BEGIN; insert into t values (3); ROLLBACK;\n"
+                                   "select count(*) as n from t;\n");
+    std::string out;
+    EXPECT_EQ(Run("-f '" + (Dir / "tx.sql") + "'", out), 0) << out;
+    EXPECT_EQ(out, "Строк: 1\nСтрок: 1\nСтрок: 1\nn\n-\n2\n(строк: 1)\n");
+    // Typed line by line as well.
+    EXPECT_EQ(Run("", out, "begin transaction;\ninsert into t values (4);\ncommit;\nselect count(*) as n from t;\n"), 0)
+        << out;
+    EXPECT_EQ(out, "Строк: 1\nn\n-\n3\n(строк: 1)\n");
+}
+
+TEST_F(SaIsqlTest, ARefusedGrantIsPrintedWithoutItsPassword) {
+    std::string out;
+    WriteWholeFile(Dir / "g.sql", "GRANT CONNECT TO clerk IDENTIFIED BY 'Clerk-Secret-1';\n"
+                                  "GRANT CONNECT TO other IDENTIFIED /* pw */ BY 'Other-Secret-2' extra;\n");
+    EXPECT_EQ(Run("-f '" + (Dir / "g.sql") + "'", out), 1);
+    EXPECT_EQ(out.find("Secret"), std::string::npos) << out;
+    EXPECT_NE(out.find("IDENTIFIED /* pw */ BY '********' extra"), std::string::npos) << out;
+}
+
 TEST_F(SaIsqlTest, RefusesMissingArgumentsAndBadConnections) {
     std::string out;
     std::string bare = std::string("'") + GARAGIO_TEST_BIN_DIR + "/saisql' >/dev/null 2>&1";

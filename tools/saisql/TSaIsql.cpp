@@ -3,129 +3,63 @@
 #include "core/Text.h"
 #include "dataaccess/TSaDb.h"
 #include "dataaccess/TSaDsBase.h"
+#include "sql/TDbSqlLexer.h"
+#include "sql/TDbSqlScript.h"
 
-#include <cctype>
 #include <ostream>
 
 namespace {
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// Statements end with ";" or a line holding only "go", as the engine's script scanner sees them.
+constexpr int Separators = dblib::TDbSqlScript::Semicolons | dblib::TDbSqlScript::GoLines;
 
-// Position just after the end of the first complete statement in text, or npos.
-size_t StatementEnd(const std::string& text, size_t& bodyEnd) {
-    int depth = 0;
-    size_t i = 0;
-    size_t lineStart = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\'' || c == '"') {
-            size_t close = text.find(c, i + 1);
-            if (close == std::string::npos) return std::string::npos;
-            i = close + 1;
-            continue;
-        }
-        if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
-            size_t nl = text.find('\n', i);
-            if (nl == std::string::npos) return std::string::npos;
-            i = nl;
-            continue;
-        }
-        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            size_t close = text.find("*/", i + 2);
-            if (close == std::string::npos) return std::string::npos;
-            i = close + 2;
-            continue;
-        }
-        if (c == '\n') {
-            std::string line = Trim(std::string_view(text).substr(lineStart, i - lineStart));
-            if (depth == 0 && SameTextAscii(line, "go")) {
-                bodyEnd = lineStart;
-                return i + 1;
-            }
-            lineStart = i + 1;
-            ++i;
-            continue;
-        }
-        if (std::isalpha(static_cast<unsigned char>(c)) && (i == 0 || !IsWordChar(text[i - 1]))) {
-            size_t e = i;
-            while (e < text.size() && IsWordChar(text[e])) ++e;
-            std::string word = UpperCaseAscii(text.substr(i, e - i));
-            if (word == "BEGIN" || word == "CASE") ++depth;
-            else if (word == "END" && depth > 0) --depth;
-            i = e;
-            continue;
-        }
-        if (c == ';' && depth == 0) {
-            bodyEnd = i;
-            return i + 1;
-        }
-        ++i;
-    }
-    return std::string::npos;
-}
+enum class TTransactionStatement { None, Begin, Commit, Rollback };
 
-// A statement with only comments and blanks is nothing to run.
-bool HasCode(const std::string& statement) {
-    size_t i = 0;
-    while (i < statement.size()) {
-        if (statement.compare(i, 2, "--") == 0) {
-            size_t nl = statement.find('\n', i);
-            if (nl == std::string::npos) return false;
-            i = nl + 1;
-        } else if (statement.compare(i, 2, "/*") == 0) {
-            size_t close = statement.find("*/", i + 2);
-            if (close == std::string::npos) return false;
-            i = close + 2;
-        } else if (std::isspace(static_cast<unsigned char>(statement[i]))) {
-            ++i;
-        } else {
-            return true;
-        }
-    }
-    return false;
+// BEGIN / COMMIT / ROLLBACK [TRAN | TRANSACTION | WORK], by the engine's tokens.
+TTransactionStatement TransactionStatement(const std::string& statement) {
+    std::vector<dblib::TDbToken> words;
+    for (dblib::TDbToken& t : dblib::TDbSqlLexer::Tokens(statement))
+        if (t.kind != dblib::TDbToken::Space) words.push_back(std::move(t));
+    if (words.empty() || words.size() > 2) return TTransactionStatement::None;
+    if (words.size() == 2 && !words[1].IsWord("TRAN") && !words[1].IsWord("TRANSACTION") && !words[1].IsWord("WORK"))
+        return TTransactionStatement::None;
+    if (words[0].IsWord("BEGIN")) return TTransactionStatement::Begin;
+    if (words[0].IsWord("COMMIT")) return TTransactionStatement::Commit;
+    if (words[0].IsWord("ROLLBACK")) return TTransactionStatement::Rollback;
+    return TTransactionStatement::None;
 }
 
 } // namespace
 
 void TSaIsql::Feed(const std::string& text, std::vector<std::string>& ready) {
     FBuffer += text;
-    for (;;) {
-        size_t bodyEnd = 0;
-        size_t end = StatementEnd(FBuffer, bodyEnd);
-        if (end == std::string::npos) return;
-        std::string statement = Trim(std::string_view(FBuffer).substr(0, bodyEnd));
-        FBuffer.erase(0, end);
-        if (HasCode(statement)) ready.push_back(statement);
-    }
+    size_t used = 0;
+    for (std::string& statement : dblib::TDbSqlScript::Complete(FBuffer, used, Separators))
+        ready.push_back(std::move(statement));
+    FBuffer.erase(0, used);
 }
 
 std::string TSaIsql::TakeRest() {
     std::string rest = Trim(FBuffer);
     FBuffer.clear();
-    return HasCode(rest) ? rest : std::string();
+    return dblib::TDbSqlScript::HasCode(rest) ? rest : std::string();
 }
 
-bool TSaIsql::Pending() const { return HasCode(FBuffer); }
+bool TSaIsql::Pending() const { return dblib::TDbSqlScript::HasCode(FBuffer); }
 
 std::vector<std::string> TSaIsql::Split(const std::string& script) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    std::string buffer = script;
-    if (buffer.empty() || buffer.back() != '\n') buffer += '\n';
-    for (;;) {
-        size_t bodyEnd = 0;
-        size_t end = StatementEnd(buffer.substr(pos), bodyEnd);
-        if (end == std::string::npos) break;
-        std::string statement = Trim(std::string_view(buffer).substr(pos, bodyEnd));
-        if (HasCode(statement)) out.push_back(statement);
-        pos += end;
-    }
-    std::string rest = Trim(std::string_view(buffer).substr(pos));
-    if (HasCode(rest)) out.push_back(rest);
-    return out;
+    return dblib::TDbSqlScript::Split(script, Separators);
 }
 
 void TSaIsql::Run(const std::string& statement) {
+    // Transactions go through the database component, which otherwise commits every change at
+    // once: so what a script rolls back stays undone.
+    switch (TransactionStatement(statement)) {
+    case TTransactionStatement::Begin: FDb.StartTransaction(); return;
+    case TTransactionStatement::Commit: FDb.Commit(); return;
+    case TTransactionStatement::Rollback: FDb.Rollback(); return;
+    case TTransactionStatement::None: break;
+    }
     TSaDsBase stmt(&FDb.DbBase());
     stmt.OpenCursor(statement, TSaDsBase::cfNoScroll, nullptr);
     if (!stmt.CursorOpen()) {

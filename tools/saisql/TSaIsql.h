@@ -1,7 +1,9 @@
 #pragma once
 // The engine of saisql: cuts a script into statements and runs each one on a connected database
 // component, printing result sets as aligned text under their column names. Statements end with
-// ";" outside quotes, comments and BEGIN ... END blocks, or with a line holding only "go".
+// ";" outside quotes, comments and BEGIN ... END blocks (BEGIN TRANSACTION is a statement of its
+// own), or with a line holding only "go": the engine's script scanner cuts them. BEGIN, COMMIT
+// and ROLLBACK run as the database component's transaction operations.
 
 #include <iosfwd>
 #include <string>

@@ -7,6 +7,7 @@
 
 #include "TSaIsql.h"
 #include "dataaccess/SaException.h"
+#include "dataaccess/SaMonitorText.h"
 #include "dataaccess/TSaDb.h"
 
 #include "core/ExecutablePath.h"
@@ -31,7 +32,9 @@ bool RunAll(TSaIsql& isql, const std::vector<std::string>& statements) {
             isql.Run(s);
         } catch (const std::exception& e) {
             std::cout.flush();
-            std::cerr << "Ошибка в операторе: " << s << "\n" << e.what() << "\n";
+            // A refused GRANT must not show its password: the statement is shown as the
+            // statement monitor is shown it.
+            std::cerr << "Ошибка в операторе: " << SaMonitorText(s) << "\n" << e.what() << "\n";
             return false;
         }
     }
