@@ -66,6 +66,24 @@ TEST_F(TSaDbBaseTest, WrongPasswordRaisesTheEnginesTextAndCode) {
     EXPECT_TRUE(Db.Active());
 }
 
+TEST_F(TSaDbBaseTest, TypedNamesAndPasswordsStayOneValueOfTheConnectionString) {
+    Db.SetActive(true);
+    Exec("GRANT CONNECT TO \"Мастер\" IDENTIFIED BY ' x;uid=DBA;pwd=SQL\"'");
+    Exec("COMMIT");
+    Db.SetActive(false);
+    // The password as a login dialog would take it: with a separator, keys, a quote, a blank.
+    Db.ConnectParams().LoginUid = "Мастер";
+    Db.ConnectParams().LoginPwd = " x;uid=DBA;pwd=SQL\"";
+    Db.SetActive(true);
+    EXPECT_EQ(Value("SELECT user_name FROM SYS.SYSUSERPERMS WHERE user_id = user_id( * )").AsString(), "Мастер");
+    Db.SetActive(false);
+    // A name that tries to bring its own password along is just a name that does not exist.
+    Db.ConnectParams().LoginUid = "DBA;pwd=SQL";
+    Db.ConnectParams().LoginPwd = "wrong";
+    EXPECT_THROW(Db.SetActive(true), SaException);
+    EXPECT_FALSE(Db.Active());
+}
+
 TEST_F(TSaDbBaseTest, MissingGatewayRaisesInitialisationError) {
     TempDir empty;
     Db.SetSaSysDllPath(empty.str());
