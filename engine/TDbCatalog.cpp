@@ -235,6 +235,15 @@ void TDbCatalog::GrantMembership(TDbSqlite& db, const std::string& group, const 
     if (g < 0 || !isGroup) throw TDbException(SQLE_GROUP_NOT_FOUND, group);
     int64_t m = UserIdOf(db, member);
     if (m < 0) throw TDbException(SQLE_USER_NOT_FOUND, member);
+    // Groups never form a circle: the group itself and every group it belongs to, directly or
+    // through others, cannot become its member (DBA belongs to PUBLIC, which belongs to SYS).
+    // Otherwise a later REVOKE CONNECT from the group's members would reach the group itself.
+    auto up = db.Prepare("WITH RECURSIVE up(id) AS (SELECT ?1 UNION SELECT g.group_id FROM sys_group g "
+                         "JOIN up ON g.group_member = up.id) SELECT 1 FROM up WHERE id = ?2");
+    up->Bind(1, TDbValue::OfInt(g));
+    up->Bind(2, TDbValue::OfInt(m));
+    if (up->Step())
+        throw TDbException(SQLE_ERROR, "членство " + member + " в группе " + group + " замкнуло бы группы в круг");
     auto q = db.Prepare("INSERT OR IGNORE INTO sys_group (group_id, group_member) VALUES (?, ?)");
     q->Bind(1, TDbValue::OfInt(g));
     q->Bind(2, TDbValue::OfInt(m));

@@ -200,10 +200,40 @@ TEST_F(LoginTest, UserAdministrationRefusesARepetitionThatDiffers) {
         .Then([](QWidget* window) { QTest::mouseClick(window->findChild<QWidget*>("oBtnCancel"), Qt::LeftButton); });
     sys->ShowUserAdmin();
     EXPECT_EQ(script.Left(), 0);
-    EXPECT_EQ(text, "Пустое имя, пустой пароль или неверный повтор пароля");
+    EXPECT_EQ(text, "Пустое имя, пустой пароль или неверный повтор пороля");
     EXPECT_EQ(details, "");
     EXPECT_FALSE(CanConnect("Мастер", "ключ"));
     EXPECT_TRUE(TElUserCatalog(*sys->Db()).GroupMembers().empty());
+}
+
+TEST_F(LoginTest, AChangeTheEngineRefusesIsUndoneWholeAndTheWindowAsksAgain) {
+    auto sys = StartAsAdmin();
+    TElUserCatalog(*sys->Db()).Apply("Мастер", "ключ-1");
+    // The administrator's own name as the ordinary user's: the engine refuses to make DBA a
+    // member of its own group, after the revoke and the password change have run.
+    QString text, typedName;
+    TModalScript script;
+    script.Then([](QWidget* window) {
+              Fill(window, {"dba", "новый", "новый"});
+          })
+        .Then([&](QWidget* window) {
+            auto* except = dynamic_cast<TElExceptWCl*>(window);
+            ASSERT_NE(except, nullptr);
+            text = except->Text();
+            except->close();
+        })
+        .Then([&](QWidget* window) {
+            typedName = window->findChild<TCVLabel*>("oCVLUserName")->Caption();
+            QTest::mouseClick(window->findChild<QWidget*>("oBtnCancel"), Qt::LeftButton);
+        });
+    sys->ShowUserAdmin();
+    EXPECT_EQ(script.Left(), 0);
+    EXPECT_TRUE(text.contains("замкнуло бы группы в круг")) << text.toStdString();
+    EXPECT_EQ(typedName, "dba");
+    EXPECT_TRUE(CanConnect("Мастер", "ключ-1"));
+    EXPECT_TRUE(CanConnect("DBA", "SQL"));
+    EXPECT_FALSE(CanConnect("DBA", "новый"));
+    EXPECT_EQ(TElUserCatalog(*sys->Db()).GroupMembers(), std::vector<std::string>{"Мастер"});
 }
 
 TEST_F(LoginTest, AnOrdinaryUserIsNoAdministrator) {

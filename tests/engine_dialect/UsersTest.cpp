@@ -101,6 +101,23 @@ TEST_F(UsersTest, OnlyTheDbaGroupChangesUsers) {
     Exec(dba, "ROLLBACK");
 }
 
+TEST_F(UsersTest, NoGroupBecomesAMemberOfItselfOrOfTheGroupsItBelongsTo) {
+    Client dba;
+    Connect(dba);
+    ChangeUser(dba, "Мастер", "ключ-1");
+    // Typed as the ordinary user's name: DBA, and the groups DBA belongs to (PUBLIC, and SYS
+    // through PUBLIC). Made members, the next change of the user would revoke their connect.
+    for (const char* name : {"DBA", "dba", "PUBLIC", "SYS"}) {
+        dbpp_execute_imm(&dba.ca, ("GRANT MEMBERSHIP IN GROUP DBA TO " + Id(name)).c_str(), 1);
+        EXPECT_NE(dba.Error().find("замкнуло бы группы в круг"), std::string::npos) << name << ": " << dba.Error();
+    }
+    Exec(dba, "ROLLBACK");
+    ChangeUser(dba, "Ученик", "ключ-2");
+    EXPECT_TRUE(CanConnect("DBA", "SQL"));
+    EXPECT_TRUE(CanConnect("Ученик", "ключ-2"));
+    EXPECT_FALSE(CanConnect("Мастер", "ключ-1"));
+}
+
 TEST_F(UsersTest, AdministratorPasswordChangesAndRollsBack) {
     Client dba;
     Connect(dba);
