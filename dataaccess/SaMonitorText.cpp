@@ -22,7 +22,9 @@ std::string SaMonitorText(std::string_view sql, const std::function<std::string(
             out += t.text;
             continue;
         }
-        const bool password = last && before && last->IsWord("BY") && before->IsWord("IDENTIFIED");
+        // The password follows IDENTIFIED BY; a statement that lost its BY still holds one.
+        const bool password = last && ((before && last->IsWord("BY") && before->IsWord("IDENTIFIED")) ||
+                                       (last->IsWord("IDENTIFIED") && !t.IsWord("BY")));
         if (t.kind == dblib::TDbToken::Param && t.text == "?") {
             out += password ? std::string("'") + Stars + "'" : value ? value(marker) : t.text;
             ++marker;

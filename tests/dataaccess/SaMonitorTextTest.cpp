@@ -34,6 +34,9 @@ TEST(SaMonitorText, GrantPasswordsBecomeAsterisks) {
         {"GRANT CONNECT TO u IDENTIFIED -- c\nBY/**/'pw'", "GRANT CONNECT TO u IDENTIFIED -- c\nBY/**/'********'"},
         {"grant connect to u identified by -- c\n [pw]", "grant connect to u identified by -- c\n [********]"},
         {"GRANT CONNECT TO u IDENTIFIED BY 'unclosed", "GRANT CONNECT TO u IDENTIFIED BY '********'"},
+        // A statement that lost its BY is refused, and still shown without its password.
+        {"GRANT CONNECT TO u IDENTIFIED 'pw'", "GRANT CONNECT TO u IDENTIFIED '********'"},
+        {"GRANT CONNECT TO u IDENTIFIED /* c */ pw", "GRANT CONNECT TO u IDENTIFIED /* c */ ********"},
         // A marker in a comment is no marker.
         {"select ? /* ? */ -- ?\n from t", "select '1' /* ? */ -- ?\n from t"},
     };
