@@ -99,7 +99,8 @@ void TElConfUserWCl::Run() {
     while (Execute()) {
         const std::string password = oCVLUserPwd1->Caption().toStdString();
         if (password.empty() || oCVLUserPwd1->Caption() != oCVLUserPwd2->Caption()) {
-            Catcher.ShowError("Пустое имя, пустой пароль или неверный повтор пароля", QString());
+            // The message as the workshop has always seen it, spelling included.
+            Catcher.ShowError("Пустое имя, пустой пароль или неверный повтор пороля", QString());
             continue;
         }
         try {
