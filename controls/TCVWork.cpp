@@ -115,7 +115,9 @@ void TCVWorkWindow::paintEvent(QPaintEvent*) {
     p.drawText(band.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QStringLiteral("Обождите!"));
     p.setClipRect(TextRect());
-    p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, CurrentText);
+    // A text too long for its place (a file's path) loses its middle, so that its end stays seen.
+    p.drawText(TextRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               p.fontMetrics().elidedText(CurrentText, Qt::ElideMiddle, TextRect().width()));
 }
 
 void TCVWorkWindow::closeEvent(QCloseEvent* event) { event->ignore(); }

@@ -2,6 +2,8 @@
 // shutdown writes the settings and the clean-end marker.
 
 #include "controls/base/CmdLine.h"
+#include "controls/base/TRegEx.h"
+#include "importwin/TElConvWCl.h"
 #include "shell/TElApplication.h"
 #include "shell/TElArt.h"
 #include "shell/TElPlainMainWCl.h"
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     // The main window. The journal window TElMainWCl takes the place of the plain one here once
     // the journal is part of the program.
     sys->MainWindowFactory = [] { return std::make_unique<TElPlainMainWCl>(); };
+    // The journal window, once it is part of the program, re-reads its days after an import here.
+    sys->ImportWindowFactory = [s = sys.get()] {
+        return std::make_unique<TElConvWCl>(*s->Db(), *s->ExceptCatcher(), s->Settings(), s->MainWindow());
+    };
     if (sys->Startup()) {
         if (const char* report = std::getenv("GARAGIO_REPORT_IDLE"); report && *report == '1')
             ReportIdle(sys->MainWindow());

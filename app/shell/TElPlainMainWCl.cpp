@@ -28,9 +28,12 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
     configs->setObjectName("oMnuConfigs");
     QAction* config = AddAction("oActConfig", "&Настройки...");
     QAction* user = AddAction("oActConfigUser", "&Логин пользователя...");
+    QAction* conv = AddAction("oActConfigConv", "&Перекачка данных...");
+    conv->setVisible(false);
     QAction* valid = AddAction("oActConfigValid", "П&роверить целостность данных");
     configs->addAction(config);
     configs->addAction(user);
+    configs->addAction(conv);
     configs->addAction(valid);
     menuBar()->addAction(exit);
 
@@ -40,6 +43,7 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
         if (TElConfig* c = ElSys()->Config()) c->ShowDialog();
     });
     connect(user, &QAction::triggered, this, [] { ElSys()->ShowUserAdmin(); });
+    connect(conv, &QAction::triggered, this, [] { ElSys()->ShowImport(); });
     connect(valid, &QAction::triggered, this, [] { ElSys()->ValidateDatabase(); });
 
     // The journal takes this place.

@@ -22,8 +22,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -198,6 +200,13 @@ void TElSys::RunMessageLoop() {
 void TElSys::ShowAdminCommands() {
     for (const char* name : {"oActConfigUser", "oActConfigISQL", "oActConfigValid"})
         if (auto* action = FMainWindow->findChild<QAction*>(name)) action->setVisible(FIsAdmin);
+    // The import stays out of the menu for everyone; the administrator reaches it by its key.
+    if (auto* action = FMainWindow->findChild<QAction*>("oActConfigConv")) action->setVisible(false);
+    if (!FIsAdmin) return;
+    auto* shortcut = new QShortcut(QKeySequence(ImportShortcut), FMainWindow.get());
+    shortcut->setObjectName("oShortcutConv");
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, FMainWindow.get(), [this] { ShowImport(); });
 }
 
 void TElSys::HandleException(std::exception_ptr error) {
@@ -250,6 +259,12 @@ void TElSys::ShowUserAdmin() {
     if (!FIsAdmin || !FDb) return;
     if (!FUserAdminWindow) FUserAdminWindow = std::make_unique<TElConfUserWCl>(*FDb, *FExceptCatcher);
     FUserAdminWindow->Run();
+}
+
+void TElSys::ShowImport() {
+    if (!FIsAdmin || !FDb || !ImportWindowFactory) return;
+    std::unique_ptr<QDialog> window = ImportWindowFactory();
+    window->exec();
 }
 
 void TElSys::ShowAbout() {

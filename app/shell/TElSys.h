@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 class TElBaseWCl;
 class TElConfig;
@@ -46,6 +47,11 @@ public:
     // Makes the main window. The program's entry chooses it: this is where the journal window
     // plugs in (app/program/main.cpp). Without one, the start ends after the login.
     std::function<std::unique_ptr<QWidget>()> MainWindowFactory;
+    // Makes the import window of the old version's data (app/program/main.cpp); ShowImport runs it.
+    std::function<std::unique_ptr<QDialog>()> ImportWindowFactory;
+    // The key of the hidden administrator command that opens the import window: its menu command
+    // is never shown, this key reaches it from the main window.
+    static constexpr const char* ImportShortcut = "Ctrl+Shift+F12";
 
     // The whole run: Startup, then the message loop until the main window closes. False when the
     // start ended early (second copy declined, login given up, an error shown).
@@ -64,6 +70,8 @@ public:
     void ShowUserAdmin();
     void ShowAbout();
     void ValidateDatabase();
+    // The administrator only: makes the import window, runs it modally and frees it.
+    void ShowImport();
     // Hands an error to the program's exception window.
     void HandleException(std::exception_ptr error);
 
