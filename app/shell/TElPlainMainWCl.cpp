@@ -4,6 +4,7 @@
 #include "shell/TElArt.h"
 #include "shell/TElConfig.h"
 #include "shell/TElSplashWCl.h"
+#include "shell/TElStatWCl.h"
 #include "shell/TElSys.h"
 
 #include <QAction>
@@ -24,6 +25,13 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
     tables->addAction(about);
     tables->addAction(exit);
 
+    // The day's and the car's statistics and the acceptance act need the journal's current record:
+    // they come with the journal window.
+    QMenu* reports = menuBar()->addMenu("&Отчеты");
+    reports->setObjectName("oMnuReports");
+    QAction* reportAll = AddAction("oActReportAll", "Статистика по всей БД");
+    reports->addAction(reportAll);
+
     QMenu* configs = menuBar()->addMenu("&Настройки");
     configs->setObjectName("oMnuConfigs");
     QAction* config = AddAction("oActConfig", "&Настройки...");
@@ -31,10 +39,12 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
     QAction* conv = AddAction("oActConfigConv", "&Перекачка данных...");
     conv->setVisible(false);
     QAction* valid = AddAction("oActConfigValid", "П&роверить целостность данных");
+    QAction* isql = AddAction("oActConfigISQL", "&Интерактивный SQL");
     configs->addAction(config);
     configs->addAction(user);
     configs->addAction(conv);
     configs->addAction(valid);
+    configs->addAction(isql);
     menuBar()->addAction(exit);
 
     connect(about, &QAction::triggered, this, [] { ElSys()->ShowAbout(); });
@@ -45,6 +55,10 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
     connect(user, &QAction::triggered, this, [] { ElSys()->ShowUserAdmin(); });
     connect(conv, &QAction::triggered, this, [] { ElSys()->ShowImport(); });
     connect(valid, &QAction::triggered, this, [] { ElSys()->ValidateDatabase(); });
+    connect(isql, &QAction::triggered, this, [] { ElSys()->ShowIsql(); });
+    connect(reportAll, &QAction::triggered, this, [] {
+        if (TElStatWCl* stat = ElSys()->StatWindow()) stat->ShowAll();
+    });
 
     // The journal takes this place.
     auto* centre = new QWidget(this);

@@ -10,14 +10,20 @@
 #include "core/Text.h"
 #include "dataaccess/TSaDs.h"
 #include "db/TField.h"
+#include "framework/TCVDBPreview.h"
+#include "framework/TCVDBSAISQL.h"
 #include "framework/TCVFrameworkSettings.h"
+#include "reports/TElCarReport.h"
 #include "shell/TElApplication.h"
 #include "shell/TElBaseWCl.h"
 #include "shell/TElConfUserWCl.h"
 #include "shell/TElConfig.h"
+#include "shell/TElDBPreviewWCl.h"
 #include "shell/TElExceptCatcher.h"
+#include "shell/TElISQLWCl.h"
 #include "shell/TElLogin.h"
 #include "shell/TElSplashWCl.h"
+#include "shell/TElStatWCl.h"
 #include "shell/TElWindow.h"
 
 #include <QAction>
@@ -91,6 +97,9 @@ TElSys::~TElSys() {
     FMainWindow.reset();
     FUserAdminWindow.reset();
     FLogin.reset();
+    FStatWindow.reset();
+    FIsql.reset();
+    FCarReport.reset();
     FSplash.reset();
     if (FDb && FDb->Active()) {
         try {
@@ -101,6 +110,7 @@ TElSys::~TElSys() {
         }
     }
     FDb.reset();
+    FPreview.reset();
     CloseSettingsStore();
     Instance = nullptr;
 }
@@ -167,8 +177,12 @@ bool TElSys::Startup() {
         FSplash->raise();
         PumpPaintMessages();
         FIsAdmin = SameTextAscii(FLogin->UserName(), "DBA");
-        // The reference books, the grid preview and the acceptance act are made here, before the
-        // main window, once the journal and its reports are part of the program.
+        // The reference books are made here, before the main window, once the journal is part of
+        // the program.
+        FPreview = std::make_unique<TCVDBPreview>(FSettings.get());
+        FPreview->HostClass = [](const QString&) { return std::unique_ptr<QDialog>(new TElDBPreviewWCl); };
+        FCarReport = std::make_unique<TElCarReport>(*FDb);
+        FCarReport->ShowPreview = [this](TQuickRep& report) { FPreview->ShowReport(&report); };
         if (MainWindowFactory) FMainWindow = MainWindowFactory();
         if (FMainWindow) ShowAdminCommands();
         // The framework's dialogs and record edit windows are windows of the program: registered,
@@ -207,6 +221,20 @@ void TElSys::ShowAdminCommands() {
     shortcut->setObjectName("oShortcutConv");
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, FMainWindow.get(), [this] { ShowImport(); });
+}
+
+TElStatWCl* TElSys::StatWindow() {
+    if (!FStatWindow && FDb) FStatWindow = std::make_unique<TElStatWCl>(*FDb);
+    return FStatWindow.get();
+}
+
+void TElSys::ShowIsql() {
+    if (!FDb) return;
+    if (!FIsql) {
+        FIsql = std::make_unique<TCVDBSAISQL>(FDb.get());
+        FIsql->HostClass = [](const QString&) { return std::unique_ptr<QDialog>(new TElISQLWCl); };
+    }
+    FIsql->ShowIsqlWindow();
 }
 
 void TElSys::HandleException(std::exception_ptr error) {

@@ -24,12 +24,16 @@
 
 class QDialog;
 class QWidget;
+class TCVDBPreview;
+class TCVDBSAISQL;
 class TElBaseWCl;
+class TElCarReport;
 class TElConfig;
 class TElConfUserWCl;
 class TElExceptCatcher;
 class TElLogin;
 class TElSplashWCl;
+class TElStatWCl;
 class TRegEx;
 
 class TElSys {
@@ -72,6 +76,10 @@ public:
     void ValidateDatabase();
     // The administrator only: makes the import window, runs it modally and frees it.
     void ShowImport();
+    // The statistics window, made on first use with its query dataset on Db.
+    TElStatWCl* StatWindow();
+    // Shows the interactive SQL window (its object made on first use, on Db).
+    void ShowIsql();
     // Hands an error to the program's exception window.
     void HandleException(std::exception_ptr error);
 
@@ -101,6 +109,9 @@ public:
     TElSplashWCl* Splash() const { return FSplash.get(); }
     TElConfig* Config() const { return FConfig.get(); }
     TElConfUserWCl* UserAdminWindow() const { return FUserAdminWindow.get(); }
+    TElCarReport* CarReport() const { return FCarReport.get(); }
+    TCVDBPreview* Preview() const { return FPreview.get(); }
+    TCVDBSAISQL* Isql() const { return FIsql.get(); }
     // The user who logged in is the administrator.
     bool IsAdmin() const { return FIsAdmin; }
 
@@ -119,6 +130,10 @@ private:
     std::unique_ptr<TElLogin> FLogin;
     std::unique_ptr<QWidget> FMainWindow;
     std::unique_ptr<TElConfUserWCl> FUserAdminWindow;
+    std::unique_ptr<TCVDBPreview> FPreview;
+    std::unique_ptr<TElCarReport> FCarReport;
+    std::unique_ptr<TElStatWCl> FStatWindow;
+    std::unique_ptr<TCVDBSAISQL> FIsql;
     bool FIsAdmin = false;
 };
 

@@ -245,7 +245,7 @@ TEST_F(LoginTest, AnOrdinaryUserIsNoAdministrator) {
     auto sys = NewSys();
     ASSERT_TRUE(sys->Startup());
     EXPECT_FALSE(sys->IsAdmin());
-    for (const char* name : {"oActConfigUser", "oActConfigValid"})
+    for (const char* name : {"oActConfigUser", "oActConfigValid", "oActConfigISQL"})
         EXPECT_FALSE(sys->MainWindow()->findChild<QAction*>(name)->isVisible()) << name;
     // The command does nothing for an ordinary user.
     sys->ShowUserAdmin();

@@ -182,7 +182,7 @@ TEST_F(ShellTest, ClosingTheMainWindowEndsTheRunAndItsLayoutIsKept) {
 TEST_F(ShellTest, OnlyTheAdministratorSeesTheAdministratorsCommands) {
     auto sys = StartAsAdmin();
     EXPECT_TRUE(sys->IsAdmin());
-    for (const char* name : {"oActConfigUser", "oActConfigValid"}) {
+    for (const char* name : {"oActConfigUser", "oActConfigValid", "oActConfigISQL"}) {
         auto* action = sys->MainWindow()->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         EXPECT_TRUE(action->isVisible()) << name;

@@ -1,0 +1,7 @@
+#include "shell/TElDBPreviewWCl.h"
+
+TElDBPreviewWCl::TElDBPreviewWCl(QWidget* parent) : TElWindow<QDialog>(parent) {
+    setObjectName("ElDBPreviewWCl");
+    RememberLayout = true;
+    setWindowTitle("Просмотр");
+}

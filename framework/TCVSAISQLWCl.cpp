@@ -1,0 +1,155 @@
+#include "framework/TCVSAISQLWCl.h"
+
+#include "framework/TCVDialogHost.h"
+#include "framework/TCVDsTableModel.h"
+#include "framework/TCVFrameworkSettings.h"
+
+#include "controls/TCVWork.h"
+#include "controls/WindowHelpers.h"
+#include "core/Text.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TCVSAISQLWCl::TCVSAISQLWCl(QWidget* parent) : QWidget(parent) {
+    setObjectName("CVSAISQLWCl");
+    oSA.SetDsType(dsQuery);
+    oSA.Options = {soInsertInToCursor, soResetValidChars, soAutoUnPrepare};
+    oSA.SetCursorType(cDynScroll);
+    oSA.InitBufSize = 0;
+    oSA.SetCached(false);
+
+    oPnlMain = new QMainWindow(this, Qt::Widget);
+    oPnlMain->setObjectName("oPnlMain");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(oPnlMain);
+
+    QMenuBar* bar = oPnlMain->menuBar();
+    bar->setObjectName("oMainMenu");
+    auto addAction = [&](const char* name, const QString& caption, const QKeySequence& key) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setStatusTip(QString(caption).remove('&'));
+        bar->addAction(action);
+        oPnlMain->addAction(action);
+        return action;
+    };
+    QAction* open = addAction("oActOpen", "&Открыть выборку", QKeySequence(Qt::Key_F9));
+    QAction* exec = addAction("oActExec", "Выполнить &запрос", QKeySequence(Qt::CTRL | Qt::Key_F9));
+    QAction* close = addAction("oActClose", "&Закрыть", QKeySequence());
+    connect(open, &QAction::triggered, this, [this] { RunGuarded([this] { OpenSelections(); }); });
+    connect(exec, &QAction::triggered, this, [this] { RunGuarded([this] { ExecuteQuery(); }); });
+    connect(close, &QAction::triggered, this, [this] { HostReject(oPnlMain); });
+
+    oSplitter = new QSplitter(Qt::Vertical, oPnlMain);
+    oSplitter->setObjectName("oSplitter");
+    oSplitter->setChildrenCollapsible(false);
+    FModel = new TCVDsTableModel(oSA, this);
+    oGrid = new QTableView(oSplitter);
+    oGrid->setObjectName("oGrid");
+    oGrid->setModel(FModel);
+    oGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    oGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    oGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    oGrid->setShowGrid(true);
+    oGrid->horizontalHeader()->setSectionsMovable(false);
+    oGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    oGrid->verticalHeader()->setDefaultSectionSize(oGrid->fontMetrics().height() + 6);
+    QPalette grid = oGrid->palette();
+    grid.setColor(QPalette::Base, QColor(0x00, 0xFF, 0xFF));
+    grid.setColor(QPalette::AlternateBase, QColor(0x00, 0xFF, 0xFF));
+    grid.setColor(QPalette::Highlight, QColor(0xFF, 0xFF, 0x00));
+    grid.setColor(QPalette::HighlightedText, Qt::black);
+    oGrid->setPalette(grid);
+    oMemo = new QPlainTextEdit(oSplitter);
+    oMemo->setObjectName("oMemo");
+    oMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    oMemo->setTabChangesFocus(false);
+    QFont mono("Liberation Mono");
+    mono.setStyleHint(QFont::Monospace);
+    oMemo->setFont(mono);
+    oSplitter->addWidget(oGrid);
+    oSplitter->addWidget(oMemo);
+    oPnlMain->setCentralWidget(oSplitter);
+    oPnlMain->statusBar()->setObjectName("oStatusBar");
+    oPnlMain->resize(720, 520);
+}
+
+TCVSAISQLWCl::~TCVSAISQLWCl() { CloseResult(); }
+
+std::vector<std::string> TCVSAISQLWCl::SplitStatements(const std::string& text) {
+    std::vector<std::string> statements;
+    std::string current;
+    bool inString = false;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 32) {
+            current += ' ';
+        } else if (c == '\'') {
+            inString = !inString;
+            current += c;
+        } else if (c == ';' && !inString) {
+            statements.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    statements.push_back(current);
+    return statements;
+}
+
+void TCVSAISQLWCl::RunGuarded(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+    oMemo->selectAll();
+}
+
+void TCVSAISQLWCl::OpenSelections() {
+    for (const std::string& statement : SplitStatements(oMemo->toPlainText().toStdString()))
+        if (!RunStatement(statement, irOpen)) break;
+}
+
+void TCVSAISQLWCl::ExecuteQuery() { RunStatement(oMemo->toPlainText().toStdString(), irExecute); }
+
+bool TCVSAISQLWCl::RunStatement(const std::string& text, TCVIsqlRun how) {
+    ShowWork("Выполнение", true, false);
+    oSA.DisableControls();
+    struct TRelease {
+        TCVSAISQLWCl& Window;
+        ~TRelease() {
+            Window.oSA.EnableControls();
+            Window.FModel->Reset();
+            HideWork();
+        }
+    } release{*this};
+    const std::string statement = Trim(text);
+    if (statement.empty()) return true;
+    if (QString::fromStdString(statement).size() > MaxStatementLength) {
+        ShowMessageBox("Строка запроса слишком велика", "Ошибка", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    oSA.Close();
+    oSA.SetQuerySql(statement);
+    if (how == irExecute) oSA.ExecSql();
+    else oSA.Open();
+    if (oSA.Active() && oSA.FieldCount() == 0) oSA.Close();
+    return true;
+}
+
+void TCVSAISQLWCl::CloseResult() {
+    oSA.Close();
+    FModel->Reset();
+}

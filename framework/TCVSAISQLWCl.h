@@ -1,0 +1,65 @@
+#pragma once
+// The interactive SQL window's form. Its panel (a main window used as a widget) holds the menu
+// bar with "&Открыть выборку" (F9), "Выполнить &запрос" (Ctrl+F9) and "&Закрыть", the result grid
+// over the query dataset, a splitter, the statement box and a status bar; TCVDBSAISQL moves it into
+// the host window.
+//
+// F9 splits the box's text into statements and opens each in turn (the grid shows what the last
+// one left open); Ctrl+F9 executes the whole text as one statement. A statement of more than
+// MaxStatementLength characters is not run ("Строка запроса слишком велика"). Engine errors go to
+// the program's error window and stop the run; the window stays open. Each run ends with the whole
+// text of the box selected.
+
+#include "dataaccess/TSaDs.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QMainWindow;
+class QPlainTextEdit;
+class QSplitter;
+class QTableView;
+class TCVDsTableModel;
+
+enum TCVIsqlRun : uint8_t { irOpen, irExecute };
+
+class TCVSAISQLWCl : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int MaxStatementLength = 11000;
+
+    explicit TCVSAISQLWCl(QWidget* parent = nullptr);
+    ~TCVSAISQLWCl() override;
+
+    QMainWindow* Panel() const { return oPnlMain; }
+    QTableView* Grid() const { return oGrid; }
+    QPlainTextEdit* Memo() const { return oMemo; }
+    QSplitter* Splitter() const { return oSplitter; }
+
+    // The statements of a text for F9: characters below code 32 turn into blanks, ";" outside
+    // single quotes ends a statement (and is dropped); the text after the last ";" is one as well.
+    static std::vector<std::string> SplitStatements(const std::string& text);
+
+    // F9, Ctrl+F9.
+    void OpenSelections();
+    void ExecuteQuery();
+    // Runs one statement (see above); errors pass to the caller. False when the statement was too
+    // long and not run.
+    bool RunStatement(const std::string& text, TCVIsqlRun how);
+    // Closes the query dataset and empties the grid.
+    void CloseResult();
+
+    TSaDs oSA;
+
+private:
+    void RunGuarded(const std::function<void()>& run);
+
+    QMainWindow* oPnlMain;
+    QSplitter* oSplitter;
+    QTableView* oGrid;
+    QPlainTextEdit* oMemo;
+    TCVDsTableModel* FModel;
+};
