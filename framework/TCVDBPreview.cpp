@@ -94,5 +94,6 @@ void TCVDBPreview::ShowReport(TQuickRep* report) {
         }
     } restore{report, FWindow.get(), savedOnPreview, savedAfterPreview};
     FWindow->PostReport(report);
+    view->setFocus();
     FHost->Run();
 }

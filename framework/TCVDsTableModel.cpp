@@ -31,6 +31,7 @@ int TCVDsTableModel::rowCount(const QModelIndex& parent) const { return parent.i
 int TCVDsTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FTitles.size()); }
 
 QVariant TCVDsTableModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::BackgroundRole && RowColor.isValid() && index.isValid()) return RowColor;
     if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= FRows.size()) return {};
     const QStringList& row = FRows[size_t(index.row())];
     return index.column() < row.size() ? row[index.column()] : QVariant();

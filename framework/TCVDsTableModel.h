@@ -5,6 +5,7 @@
 // dataset's columns anew (after it was opened or closed).
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 
 #include <vector>
@@ -20,6 +21,9 @@ public:
     static constexpr int BatchSize = 256;
 
     void Reset();
+
+    // The background of the rows (none when invalid).
+    QColor RowColor;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -55,6 +55,7 @@ TCVSAISQLWCl::TCVSAISQLWCl(QWidget* parent) : QWidget(parent) {
     oSplitter->setObjectName("oSplitter");
     oSplitter->setChildrenCollapsible(false);
     FModel = new TCVDsTableModel(oSA, this);
+    FModel->RowColor = QColor(0x00, 0xFF, 0xFF);
     oGrid = new QTableView(oSplitter);
     oGrid->setObjectName("oGrid");
     oGrid->setModel(FModel);
@@ -66,8 +67,6 @@ TCVSAISQLWCl::TCVSAISQLWCl(QWidget* parent) : QWidget(parent) {
     oGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     oGrid->verticalHeader()->setDefaultSectionSize(oGrid->fontMetrics().height() + 6);
     QPalette grid = oGrid->palette();
-    grid.setColor(QPalette::Base, QColor(0x00, 0xFF, 0xFF));
-    grid.setColor(QPalette::AlternateBase, QColor(0x00, 0xFF, 0xFF));
     grid.setColor(QPalette::Highlight, QColor(0xFF, 0xFF, 0x00));
     grid.setColor(QPalette::HighlightedText, Qt::black);
     oGrid->setPalette(grid);
@@ -132,6 +131,7 @@ bool TCVSAISQLWCl::RunStatement(const std::string& text, TCVIsqlRun how) {
         ~TRelease() {
             Window.oSA.EnableControls();
             Window.FModel->Reset();
+            Window.oGrid->resizeColumnsToContents();
             HideWork();
         }
     } release{*this};
