@@ -45,7 +45,8 @@ TEST_F(ImportCommandTest, TheAdministratorOpensTheWindowByItsKeyAndTheFolderReac
     EXPECT_FALSE(action->isVisible());
     QStringList menu;
     for (QAction* a : main->findChild<QMenu*>("oMnuConfigs")->actions()) menu << a->objectName();
-    EXPECT_EQ(menu, QStringList({"oActConfig", "oActConfigUser", "oActConfigConv", "oActConfigValid"}));
+    EXPECT_EQ(menu,
+              QStringList({"oActConfig", "oActConfigUser", "oActConfigConv", "oActConfigValid", "oActConfigISQL"}));
 
     // Twice: the second time the window shows the folder typed the first time.
     QStringList titles, folders;
