@@ -2,10 +2,12 @@
 
 #include "TDbException.h"
 #include "TDbLike.h"
+#include "TDbLikeBound.h"
 #include "dblib7.h"
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -75,6 +77,34 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_error(ctx, e.what(), -1);
     } catch (...) {
         sqlite3_result_error(ctx, "LIKE", -1);
+    }
+}
+
+// dblib_like_low(pattern [, escape]) and dblib_like_high(...): the index range of a LIKE pattern
+// (TDbLikeBound); without one, "" and a blob above every text.
+void LikeBoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const bool high = sqlite3_user_data(ctx) != nullptr;
+    uint32_t escape = 0;
+    if (argc == 2 && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const char* e = (const char*)sqlite3_value_text(argv[1]);
+        std::string_view es(e ? e : "", (size_t)sqlite3_value_bytes(argv[1]));
+        size_t k = 0;
+        if (!es.empty()) escape = TDbLike::Next(es, k);
+    }
+    const char* p = (const char*)sqlite3_value_text(argv[0]);
+    std::string pattern(p ? p : "", (size_t)sqlite3_value_bytes(argv[0]));
+    try {
+        std::string low, upper;
+        if (!TDbLikeBound::Bounds(pattern, escape, low, upper)) {
+            if (high) sqlite3_result_zeroblob(ctx, 0);
+            else sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+            return;
+        }
+        const std::string& bound = high ? upper : low;
+        sqlite3_result_text(ctx, bound.data(), (int)bound.size(), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
     }
 }
 
@@ -193,9 +223,14 @@ void TDbSqlite::Open(const std::string& path) {
     // Without them LIKE would silently be SQLite's own (case-sensitive for Cyrillic) and
     // user_id() unknown: a connection that cannot have them is refused.
     int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    for (int rc : {sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
-                   sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr),
-                   sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr)})
+    for (int rc :
+         {sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
+          sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr),
+          sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr),
+          sqlite3_create_function(db_, TDbLikeBound::LowFunction, 1, fl, nullptr, LikeBoundFunction, nullptr, nullptr),
+          sqlite3_create_function(db_, TDbLikeBound::LowFunction, 2, fl, nullptr, LikeBoundFunction, nullptr, nullptr),
+          sqlite3_create_function(db_, TDbLikeBound::HighFunction, 1, fl, this, LikeBoundFunction, nullptr, nullptr),
+          sqlite3_create_function(db_, TDbLikeBound::HighFunction, 2, fl, this, LikeBoundFunction, nullptr, nullptr)})
         if (rc != SQLITE_OK) {
             Close();
             throw TDbException(rc == SQLITE_NOMEM ? SQLE_NO_MEMORY : SQLE_CANNOT_OPEN_DATABASE, path);
@@ -240,9 +275,41 @@ std::unique_ptr<TDbDriverStmt> TDbSqlite::Prepare(std::string_view sql, size_t* 
         sqlite3_finalize(stmt);
         Raise(rc);
     }
-    if (tail) *tail = end ? (size_t)(end - sql.data()) : sql.size();
+    const size_t used = end ? (size_t)(end - sql.data()) : sql.size();
+    if (tail) *tail = used;
     if (!stmt) return nullptr;
+    // A LIKE with a prefix gets its index range; should the bounded text not prepare, the
+    // statement stays as it was written.
+    std::string bounded =
+        TDbLikeBound::Rewrite(sql.substr(0, used), [this](const std::string& table, const std::string& column) {
+            return IsTextColumn(table, column);
+        });
+    if (!bounded.empty()) {
+        sqlite3_stmt* better = nullptr;
+        if (sqlite3_prepare_v2(db_, bounded.data(), (int)bounded.size(), &better, nullptr) == SQLITE_OK && better) {
+            sqlite3_finalize(stmt);
+            stmt = better;
+        } else {
+            sqlite3_finalize(better);
+        }
+        refusal_.clear();
+    }
     return std::make_unique<TDbSqliteStmt>(*this, stmt);
+}
+
+bool TDbSqlite::IsTextColumn(const std::string& table, const std::string& column) const {
+    const char* type = nullptr;
+    const char* collation = nullptr;
+    if (!db_ || sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &type, &collation, nullptr,
+                                              nullptr, nullptr) != SQLITE_OK)
+        return false;
+    // SQLite's affinity rules: INT first, then CHAR, CLOB or TEXT.
+    std::string decl = type ? type : "";
+    for (char& c : decl) c = (char)std::toupper((unsigned char)c);
+    const bool text = decl.find("INT") == std::string::npos &&
+                      (decl.find("CHAR") != std::string::npos || decl.find("CLOB") != std::string::npos ||
+                       decl.find("TEXT") != std::string::npos);
+    return text && collation && sqlite3_stricmp(collation, "BINARY") == 0;
 }
 
 int64_t TDbSqlite::Changes() const { return db_ ? sqlite3_changes64(db_) : 0; }

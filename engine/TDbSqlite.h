@@ -91,6 +91,8 @@ public:
     bool AutoCommit() const override;
     bool ColumnDecl(const std::string& table, const std::string& column, std::string& decl,
                     bool* notNull = nullptr) const override;
+    // A column of TEXT affinity with binary collation (LIKE ranges hold for it).
+    bool IsTextColumn(const std::string& table, const std::string& column) const;
     const char* RowIdName() const override { return "rowid"; }
     // "ok" or the first problem integrity_check reports.
     std::string IntegrityCheck();

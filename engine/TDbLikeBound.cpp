@@ -1,0 +1,236 @@
+#include "TDbLikeBound.h"
+
+#include "TDbDialect.h"
+#include "TDbLike.h"
+#include "sql/TDbSqlLexer.h"
+
+#include "core/Text.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace dblib {
+
+namespace {
+
+using Tokens = std::vector<TDbToken>;
+
+// Case forms exist only below this code point (TDbLike::Fold).
+constexpr uint32_t FoldLimit = 0x530;
+
+// The lowest and highest code point of each case class below FoldLimit, by folded form.
+struct TCaseRange {
+    std::array<uint32_t, FoldLimit> Low, High;
+    TCaseRange() {
+        for (uint32_t c = 0; c < FoldLimit; ++c) Low[c] = High[c] = c;
+        for (uint32_t c = 0; c < FoldLimit; ++c) {
+            const uint32_t f = TDbLike::Fold(c);
+            if (f >= FoldLimit) continue;
+            Low[f] = std::min(Low[f], c);
+            High[f] = std::max(High[f], c);
+        }
+    }
+};
+
+const TCaseRange& Cases() {
+    static const TCaseRange ranges;
+    return ranges;
+}
+
+void Append(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+size_t Next(const Tokens& t, size_t k) {
+    for (++k; k < t.size(); ++k)
+        if (t[k].kind != TDbToken::Space) return k;
+    return t.size();
+}
+
+size_t Prev(const Tokens& t, size_t k) {
+    while (k > 0) {
+        --k;
+        if (t[k].kind != TDbToken::Space) return k;
+    }
+    return t.size();
+}
+
+bool IsName(const TDbToken& t) {
+    static const char* keywords[] = {"AND",  "OR",   "NOT", "WHERE", "ON",    "SELECT",
+                                     "FROM", "NULL", "IS",  "LIKE",  "ESCAPE"};
+    if (t.kind == TDbToken::QuotedName) return true;
+    if (t.kind != TDbToken::Word) return false;
+    for (const char* w : keywords)
+        if (t.IsWord(w)) return false;
+    return true;
+}
+
+// A parameter that stands for the same value wherever it is written: "?1", ":name".
+bool IsReusableParam(const TDbToken& t) {
+    if (t.kind != TDbToken::Param || t.text.size() < 2) return false;
+    return t.text[0] != '?' || t.text.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+// What may stand before and after a condition for it to be a whole operand of AND, OR or NOT.
+bool OpensCondition(const TDbToken& t) {
+    return t.IsPunct("(") || t.IsWord("AND") || t.IsWord("OR") || t.IsWord("NOT") || t.IsWord("WHERE") ||
+           t.IsWord("ON") || t.IsWord("HAVING");
+}
+
+bool ClosesCondition(const TDbToken& t) {
+    static const char* words[] = {"AND",    "OR",    "ORDER",  "GROUP",     "LIMIT",
+                                  "HAVING", "UNION", "EXCEPT", "INTERSECT", "FOR"};
+    if (t.IsPunct(")") || t.IsPunct(";")) return true;
+    for (const char* w : words)
+        if (t.IsWord(w)) return true;
+    return false;
+}
+
+// The table a name qualifies, compared without regard to case.
+bool SameName(const std::string& a, const std::string& b) { return SameTextAscii(a, b); }
+
+} // namespace
+
+bool TDbLikeBound::Bounds(std::string_view pattern, uint32_t escape, std::string& low, std::string& high) {
+    low.clear();
+    high.clear();
+    std::vector<uint32_t> highs;
+    const TCaseRange& cases = Cases();
+    for (size_t k = 0; k < pattern.size();) {
+        uint32_t c = TDbLike::Next(pattern, k);
+        if (escape && c == escape) {
+            if (k >= pattern.size()) break;
+            c = TDbLike::Next(pattern, k);
+        } else if (c == '%' || c == '_') {
+            break;
+        }
+        const uint32_t f = TDbLike::Fold(c);
+        const uint32_t lo = f < FoldLimit ? cases.Low[f] : c;
+        const uint32_t hi = f < FoldLimit ? cases.High[f] : c;
+        // A byte of a text that is not UTF-8 reads as a code point in U+0080..U+00FF.
+        if (lo <= 0xFF && hi >= 0x80) break;
+        Append(low, lo);
+        highs.push_back(hi);
+    }
+    // Above every text with the prefix in its highest case forms: the last character stepped up.
+    while (!highs.empty()) {
+        uint32_t& last = highs.back();
+        ++last;
+        if (last >= 0xD800 && last <= 0xDFFF) last = 0xE000;
+        if (last <= 0x10FFFF) break;
+        highs.pop_back();
+    }
+    for (uint32_t c : highs) Append(high, c);
+    if (highs.empty()) low.clear();
+    return !highs.empty();
+}
+
+std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& isText) {
+    Tokens t = TDbSqlLexer::Tokens(text);
+    size_t likes = 0, selects = 0, froms = 0;
+    for (const TDbToken& token : t) {
+        likes += token.IsWord("LIKE");
+        selects += token.IsWord("SELECT");
+        froms += token.IsWord("FROM");
+    }
+    // One query over one table: every column name then belongs to that table.
+    if (likes == 0 || selects != 1 || froms != 1) return {};
+    const std::vector<std::string> tables = TDbDialect::FromTables(std::string(text));
+    if (tables.size() != 1) return {};
+    const std::string& table = tables.front();
+
+    std::vector<size_t> open(t.size(), t.size());
+    {
+        std::vector<size_t> stack;
+        for (size_t k = 0; k < t.size(); ++k) {
+            if (t[k].IsPunct("(")) stack.push_back(k);
+            else if (t[k].IsPunct(")") && !stack.empty()) {
+                open[k] = stack.back();
+                stack.pop_back();
+            }
+        }
+    }
+
+    std::map<size_t, std::string> before, after;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (!t[k].IsWord("LIKE")) continue;
+        const size_t p = Prev(t, k);
+        if (p >= t.size() || t[p].IsWord("NOT")) continue;
+        // The left side: a column of the table, or coalesce( column, 'text' ).
+        size_t start = p;
+        std::string column;
+        if (IsName(t[p])) {
+            column = t[p].Name();
+            const size_t dot = Prev(t, p);
+            if (dot < t.size() && t[dot].IsPunct(".")) {
+                const size_t qualifier = Prev(t, dot);
+                if (qualifier >= t.size() || !IsName(t[qualifier]) || !SameName(t[qualifier].Name(), table)) continue;
+                start = qualifier;
+            }
+        } else if (t[p].IsPunct(")") && open[p] < t.size()) {
+            const size_t function = Prev(t, open[p]);
+            if (function >= t.size() ||
+                !(t[function].IsWord("COALESCE") || t[function].IsWord("IFNULL") || t[function].IsWord("ISNULL")))
+                continue;
+            const size_t name = Next(t, open[p]);
+            const size_t comma = Next(t, name);
+            const size_t literal = Next(t, comma);
+            if (literal >= t.size() || Next(t, literal) != p || !IsName(t[name]) || !t[comma].IsPunct(",") ||
+                t[literal].kind != TDbToken::Literal || t[literal].text[0] != '\'')
+                continue;
+            column = t[name].Name();
+            start = function;
+        } else {
+            continue;
+        }
+        const size_t param = Next(t, k);
+        if (param >= t.size() || !IsReusableParam(t[param])) continue;
+        size_t end = param;
+        std::string escape;
+        const size_t word = Next(t, param);
+        if (word < t.size() && t[word].IsWord("ESCAPE")) {
+            const size_t literal = Next(t, word);
+            if (literal >= t.size() || t[literal].kind != TDbToken::Literal || t[literal].text[0] != '\'') continue;
+            escape = ", " + t[literal].text;
+            end = literal;
+        }
+        const size_t opener = Prev(t, start);
+        const size_t closer = Next(t, end);
+        if ((opener < t.size() && !OpensCondition(t[opener])) || (closer < t.size() && !ClosesCondition(t[closer])))
+            continue;
+        if (!isText(table, column)) continue;
+        std::string lhs;
+        for (size_t i = start; i < k; ++i) lhs += t[i].text;
+        lhs = Trim(lhs);
+        const std::string args = "(" + t[param].text + escape + ")";
+        before[start] += "(";
+        after[end] += std::string(" and ") + lhs + " >= " + LowFunction + args + " and " + lhs + " < " + HighFunction +
+                      args + ")";
+    }
+    if (before.empty()) return {};
+    std::string out;
+    out.reserve(text.size() + 128 * before.size());
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (auto it = before.find(k); it != before.end()) out += it->second;
+        out += t[k].text;
+        if (auto it = after.find(k); it != after.end()) out += it->second;
+    }
+    return out;
+}
+
+} // namespace dblib

@@ -1,0 +1,45 @@
+// Index ranges for LIKE patterns with a constant prefix. The engine's LIKE is a function of its
+// own (TDbLike: case-insensitive for Latin, Latin-1, Greek and Cyrillic), so SQLite never turns
+// "sCarNum LIKE ?1" into an index range and scans the whole table for a number prefix. The back
+// end rewrites such a condition on a text column of the statement's one table as
+//
+//   (sCarNum LIKE ?1 and sCarNum >= dblib_like_low(?1) and sCarNum < dblib_like_high(?1))
+//
+// (also with "coalesce(column, 'text')" on the left, the dataset's null substitute, and with an
+// ESCAPE character). The two functions give the range of every text the pattern's leading
+// literal characters can match in any case form: the lowest case form of each character from
+// below, the highest with the last one stepped up from above. A row the LIKE matches always lies
+// in the range, so the result does not change; SQLite uses the range to seek in an index of the
+// left side.
+//
+// Where no range can be given, the functions give one that holds every text (low "" and a blob
+// above every text): a pattern that starts with "%" or "_", and the characters from the first one
+// whose case forms lie in U+0080..U+00FF on (Latin-1 letters), because the LIKE reads a byte of a
+// text that is not UTF-8 as that code point. Texts with overlong UTF-8 forms, which nothing of the
+// program writes, are outside that promise.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dblib {
+
+class TDbLikeBound {
+public:
+    // Whether a column of a table holds texts (declared with TEXT affinity, binary collation).
+    using TIsTextColumn = std::function<bool(const std::string& table, const std::string& column)>;
+
+    // The statement text with its LIKE conditions bounded, or empty when nothing was changed.
+    static std::string Rewrite(std::string_view text, const TIsTextColumn& isText);
+
+    // The range of the pattern's literal prefix; false when there is none (see above).
+    static bool Bounds(std::string_view pattern, uint32_t escape, std::string& low, std::string& high);
+
+    // The names of the bound functions in statement texts.
+    static constexpr const char* LowFunction = "dblib_like_low";
+    static constexpr const char* HighFunction = "dblib_like_high";
+};
+
+} // namespace dblib
