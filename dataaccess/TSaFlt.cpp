@@ -163,7 +163,11 @@ std::string TSaFlt::RenderCond(const TSaFltCond& cond, const TSaOrder& order, co
     default: {
         std::string sub = nullSubs ? nullSubs->Lookup(name) : std::string();
         std::string left = sub.empty() ? name : "isnull( " + name + ", " + sub + " ) ";
-        if (!cond.ParamName.empty()) return left + OperatorText(cond.Kind) + ":" + cond.ParamName;
+        if (!cond.ParamName.empty()) {
+            std::string text = left + OperatorText(cond.Kind) + ":" + cond.ParamName;
+            if (cond.Kind == TSaFltItem::fkLike && cond.LikeEscape == '\\') text += " ESCAPE '\\'";
+            return text;
+        }
         return NullTest(cond.Kind, left);
     }
     }

@@ -62,6 +62,9 @@ public:
     TVariant Value;
     TSaFltSlotRef Ref; // record-bound conditions
     std::string ParamName;
+    // LIKE conditions: the character that makes the next one of the pattern literal ("\%" a
+    // percent sign); 0 for none. Only "\" is written into the text.
+    char LikeEscape = 0;
 };
 
 class TSaFlt {

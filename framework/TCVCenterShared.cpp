@@ -1,6 +1,7 @@
 #include "framework/TCVCenterShared.h"
 
 #include "framework/TCVColumnDialog.h"
+#include "framework/TCVDBFilterWCl.h"
 #include "framework/TCVDBOrderWCl.h"
 #include "framework/TCVDSEdits.h"
 #include "framework/TCVDialogHost.h"
@@ -13,6 +14,8 @@ struct TShared {
     // Each form outlives its host: the host gives the panel back first.
     std::unique_ptr<TCVDBOrderWCl> Order;
     std::unique_ptr<TCVDialogHost> OrderHost;
+    std::unique_ptr<TCVDBFilterWCl> Filter;
+    std::unique_ptr<TCVDialogHost> FilterHost;
     std::unique_ptr<TCVColumnDialog> Columns;
     std::unique_ptr<TCVDialogHost> ColumnsHost;
     std::unique_ptr<TCVFieldPopupMenu> Menu;
@@ -42,6 +45,7 @@ void TCVCenterShared::RemoveCenter() {
     if (Centers > 0 && --Centers == 0 && Shared) {
         // The hosts go before their forms; the member order of TShared does the rest.
         Shared->OrderHost.reset();
+        Shared->FilterHost.reset();
         Shared->ColumnsHost.reset();
         Shared.reset();
     }
@@ -69,6 +73,22 @@ TCVDialogHost& TCVCenterShared::OrderHost() {
                                                       QStringLiteral("CVDBOrderHost"));
     }
     return *s.OrderHost;
+}
+
+TCVDBFilterWCl& TCVCenterShared::FilterDialog() {
+    TShared& s = Get();
+    if (!s.Filter) s.Filter = std::make_unique<TCVDBFilterWCl>();
+    return *s.Filter;
+}
+
+TCVDialogHost& TCVCenterShared::FilterHost() {
+    TShared& s = Get();
+    if (!s.FilterHost) {
+        TCVDBFilterWCl& form = FilterDialog();
+        s.FilterHost = std::make_unique<TCVDialogHost>(&form, form.Panel(), QStringLiteral("Параметры фильтрации"),
+                                                       QStringLiteral("CVDBFilterHost"));
+    }
+    return *s.FilterHost;
 }
 
 TCVFieldPopupMenu& TCVCenterShared::FieldMenu() {

@@ -141,6 +141,10 @@ public:
     // --- Ordering, finding and filtering (TCVDSCenterSearch.cpp) ---
     // Order dialog; true when it was closed with OK.
     bool OrderDlg(QWidget* control);
+    // The find and filter dialogs; true when they were shown. On OK the find runs at once, the
+    // filter is applied.
+    bool FindDlg(QWidget* control);
+    bool FilterDlg(QWidget* control);
     // The current order as TblOrder text: field name, " DESC", and " " + the null substitute of
     // fields with fpNullSubst; with an active dataset only the fields it has, named as it names them.
     std::string OrderText() const;
@@ -179,6 +183,12 @@ public:
     bool BuildFlt(const TFilter& list, TSaFlt& tree);
     // A typed text as a value of the field's type (Null when it is none).
     TVariant TextToValue(const TField* field, const std::string& text) const;
+    // The error line for a condition's value that the field cannot take (a date "31.02.2024" or a
+    // number "12,3,4"; an empty text and "null" stand for NULL); empty when it can. Masks and
+    // expressions are taken as they are.
+    std::string CheckValue(const TField* field, uint8_t kind, const std::string& text) const;
+    // The message that lists the errors of a find or filter.
+    static std::string ValueErrorsText(const std::vector<std::string>& errors);
 
 private:
     class TCenterDataLink : public TDataLink {

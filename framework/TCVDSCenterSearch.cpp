@@ -1,9 +1,14 @@
 // TCVDSCenter: ordering, finding and filtering - the current order, find and filter, the saved
-// ones, and their translation into the TSaDs's order text, searches and filter tree. The find and
-// filter dialogs themselves come with the filter dialog.
+// ones, the order dialog and the shared find and filter dialog, and their translation into the
+// TSaDs's order text, searches and filter tree.
+//
+// The texts a user searches for in the field menu and the toolbar's quick filter are found as they
+// are: "%" and "_" in them are no wildcards. Masks go to the dataset with "\" as their escape
+// character, and those texts are put into their masks escaped.
 #include "framework/TCVDSCenter.h"
 
 #include "framework/TCVCenterShared.h"
+#include "framework/TCVDBFilterWCl.h"
 #include "framework/TCVDBOrderWCl.h"
 #include "framework/TCVDialogHost.h"
 
@@ -12,6 +17,8 @@
 #include "core/Text.h"
 #include "dataaccess/TSaDs.h"
 #include "dataaccess/TSaFlt.h"
+
+#include <QDialog>
 
 namespace {
 
@@ -27,6 +34,36 @@ int FltCondKind(uint8_t kind) {
     case fiExpression: return 7;
     default: return 0;
     }
+}
+
+// The text with the mask characters "%", "_" and the escape character itself escaped.
+std::string LiteralMask(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Runs the shared find and filter dialog with the fields that carry `allowed`; on OK the dialog's
+// result is in `current`.
+bool RunFilterDialog(TCVDSCenter& center, TSaDs& ds, QWidget* control, TFieldPropFlags allowed, const char* caption,
+                     TFilters& saved, TFilter& current) {
+    TCVDialogHost& host = TCVCenterShared::FilterHost();
+    TCVDBFilterWCl& dialog = TCVCenterShared::FilterDialog();
+    host.Window()->setWindowTitle(caption);
+    dialog.ClearFields();
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField& field = ds.Fields(i);
+        if (center.FieldFlags(&field) & allowed) dialog.AddField(field.DisplayName(), field.FieldName());
+    }
+    dialog.FieldsFilled();
+    dialog.Setup(&center, &ds, saved, current);
+    const bool ok = host.Run(control);
+    if (ok) dialog.GetResult(current);
+    dialog.Release();
+    return ok;
 }
 
 } // namespace
@@ -47,6 +84,26 @@ bool TCVDSCenter::OrderDlg(QWidget* control) {
     if (!host.Run(control)) return false;
     dialog.GetResult(CurSort);
     ApplyOrder();
+    return true;
+}
+
+bool TCVDSCenter::FindDlg(QWidget* control) {
+    TSaDs* ds = SaDs();
+    if (!HasOpt(dsoFindDlg) || !ds || !ds->Active() || !ds->CanExLocate()) return false;
+    if (RunFilterDialog(*this, *ds, control, fpCanFind, "Параметры поиска", SavedFinds, CurFind)) {
+        FindField.clear();
+        FindValue = TVariant();
+        FindMode = 0;
+        DoFind();
+    }
+    return true;
+}
+
+bool TCVDSCenter::FilterDlg(QWidget* control) {
+    TSaDs* ds = SaDs();
+    if (!HasOpt(dsoFilterDlg) || !ds || !ds->Active()) return false;
+    if (RunFilterDialog(*this, *ds, control, fpCanFilter, "Параметры фильтрации", SavedFilters, CurFilter))
+        ApplyFilter();
     return true;
 }
 
@@ -136,8 +193,10 @@ void TCVDSCenter::DelFilter() {
 void TCVDSCenter::FilterByField(const TField* field, const std::string& text, unsigned mode) {
     if (!field || !ActiveSaDs()) return;
     CurFilter.Clear();
-    if ((mode & 2) && !text.empty()) CurFilter.AddCond(fiMask, "%" + text + "%", nullptr, field->FieldName());
-    else if ((mode & 1) && !text.empty()) CurFilter.AddCond(fiMask, text + "%", nullptr, field->FieldName());
+    if ((mode & 2) && !text.empty())
+        CurFilter.AddCond(fiMask, "%" + LiteralMask(text) + "%", nullptr, field->FieldName());
+    else if ((mode & 1) && !text.empty())
+        CurFilter.AddCond(fiMask, LiteralMask(text) + "%", nullptr, field->FieldName());
     else CurFilter.AddCond(fiEqual, text, nullptr, field->FieldName());
     ApplyFilter();
 }
@@ -169,6 +228,11 @@ void TCVDSCenter::DoFind() {
     if (CurFind.Count() > 0) {
         tree = std::make_unique<TSaFlt>();
         BuildFlt(CurFind, *tree);
+        // Nothing of the find could be used (its errors are shown): no search.
+        if (tree->IsEmpty()) {
+            FireEvent(ceFindChanged);
+            return;
+        }
     }
     if (!ds->ExLocate(FindMode, FindField, tree.get(), {FindValue}))
         ShowMessageBox("Запись не найдена", "Информация", MB_OK | MB_ICONINFORMATION);
@@ -195,8 +259,10 @@ void TCVDSCenter::FindByField(const TField* field, const std::string& text, unsi
         FindField.clear();
         FindValue = TVariant();
         const bool text_field = field->DataType() == ftString || field->DataType() == ftMemo;
-        if (text_field && (mode & 2)) CurFind.AddCond(fiMask, "%" + text + "%", nullptr, field->FieldName());
-        else if (text_field && (mode & 1)) CurFind.AddCond(fiMask, text + "%", nullptr, field->FieldName());
+        if (text_field && (mode & 2))
+            CurFind.AddCond(fiMask, "%" + LiteralMask(text) + "%", nullptr, field->FieldName());
+        else if (text_field && (mode & 1))
+            CurFind.AddCond(fiMask, LiteralMask(text) + "%", nullptr, field->FieldName());
         else CurFind.AddCond(fiEqual, text, nullptr, field->FieldName());
     } else {
         FindField = field->FieldName();
@@ -251,11 +317,16 @@ bool TCVDSCenter::BuildFlt(const TFilter& list, TSaFlt& tree) {
         }
         const int kind = FltCondKind(item.Kind);
         if (item.Kind == fiMask) {
-            tree.AddCond(parent, kind, TVariant(item.Value), item.FieldName);
+            if (TSaFltCond* cond = tree.AddCond(parent, kind, TVariant(item.Value), item.FieldName))
+                cond->LikeEscape = '\\';
             return;
         }
         if (item.Kind == fiExpression) {
             tree.AddCond(parent, kind, TVariant(), item.FieldName);
+            return;
+        }
+        if (std::string error = CheckValue(field, item.Kind, item.Value); !error.empty()) {
+            errors.push_back(std::move(error));
             return;
         }
         const TFieldProp* prop = Props.PropOfField(field);
@@ -271,12 +342,38 @@ bool TCVDSCenter::BuildFlt(const TFilter& list, TSaFlt& tree) {
         }
     };
     for (int i = 0; i < list.Count(); ++i) translate(*list.Item(i), nullptr);
-    if (!errors.empty()) {
-        std::string text = "При подготовке поиска/фильтра обнаружены ошибки:";
-        for (const std::string& line : errors) text += "\r\n" + line;
-        ShowMessageBox(text, "Ошибка", MB_OK | MB_ICONERROR);
-    }
+    if (!errors.empty()) ShowMessageBox(ValueErrorsText(errors), "Ошибка", MB_OK | MB_ICONERROR);
     return true;
+}
+
+std::string TCVDSCenter::ValueErrorsText(const std::vector<std::string>& errors) {
+    std::string text = "При подготовке поиска/фильтра обнаружены ошибки:";
+    for (const std::string& line : errors) text += "\r\n" + line;
+    return text;
+}
+
+std::string TCVDSCenter::CheckValue(const TField* field, uint8_t kind, const std::string& text) const {
+    if (!field || kind < fiEqual || kind == fiMask || kind == fiExpression) return {};
+    const TFieldProp* prop = Props.PropOfField(field);
+    const std::string value = prop && prop->HasFlag(fpValueMap) ? prop->TextToStoredAs(text, false) : text;
+    if (Trim(value).empty() || SameTextAscii(Trim(value), "null")) return {};
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        if (TextToValue(field, value).IsNull())
+            return "Поле " + field->DisplayName() + ": неверное значение '" + text + "'";
+        return {};
+    default: return {};
+    }
 }
 
 TVariant TCVDSCenter::TextToValue(const TField* field, const std::string& text) const {

@@ -109,8 +109,7 @@ TEST_F(CenterSearchTest, EveryConditionKindFiltersTheRecordsAsTheEngineApplies) 
         {fiMask, "sCarOwner", "%ов", "1,2"}, {fiExpression, "iCarRun", "", "1,3"}, // the raw text is the field name
         {fiEqual, "sCarOwner", "", "3"},                                           // an empty text also finds NULL
         {fiEqual, "iCarRun", "", "2"},                                             // not a number: Null
-        {fiEqual, "iCarRun", "сто", "2"},    {fiEqual, "sCarOwner", "NULL", "3"},
-        {42, "sCarFirm", "Нива", "3"}, // any other kind is equality
+        {fiEqual, "sCarOwner", "NULL", "3"}, {42, "sCarFirm", "Нива", "3"},        // any other kind is equality
     };
     for (const Case& c : cases) EXPECT_EQ(FilterBy(c.Kind, c.Field, c.Value), c.Rows) << int(c.Kind) << " " << c.Field;
 
@@ -138,6 +137,72 @@ TEST_F(CenterSearchTest, FilterByFieldUsesEqualityOrMasks) {
     EXPECT_EQ(Column("idRec"), "2");
     Center.FilterByField(Cars.FindField("sCarOwner"), "", 2);
     EXPECT_EQ(Column("idRec"), "3") << "an empty text filters by equality";
+}
+
+TEST_F(CenterSearchTest, QuickFilterAndFindTakeTheirTextLiterally) {
+    // As wildcards, "%" and "_" would let "10%_'" match the second owner too.
+    Exec("INSERT INTO tblCars (idRec, IdDate, sCarNum, sCarOwner) VALUES "
+         "(4, 1, 'Е001КХ77', 'Скидка 10%_''А'''), (5, 1, 'Е002КХ77', 'Скидка 10 Ax''А'''), "
+         "(6, 1, 'Е003КХ77', 'Путь C:\\гараж')");
+    Link();
+    const TField* owner = Cars.FindField("sCarOwner");
+    struct Case {
+        const char* Text;
+        unsigned Mode;
+        const char* Rows;
+    } cases[] = {
+        {"10%_'", 2, "4"}, {"скидка 10%", 1, "4"}, {"0 a", 2, "5"}, {"C:\\г", 2, "6"}, {"%", 1, ""}, {"_", 2, "4"},
+    };
+    for (const Case& c : cases) {
+        Center.FilterByField(owner, c.Text, c.Mode);
+        EXPECT_EQ(Column("idRec"), c.Rows) << c.Text << " " << c.Mode;
+    }
+    Center.DelFilter();
+    Center.FindByField(owner, "%_", 2);
+    EXPECT_EQ(Cars.FieldByName("idRec").AsInteger(), 4);
+    Center.FindByField(owner, "X'", 2);
+    EXPECT_EQ(Cars.FieldByName("idRec").AsInteger(), 5);
+}
+
+TEST_F(CenterSearchTest, ValuesTheFieldCannotTakeAreReportedAndLeftOut) {
+    TSaDs ds;
+    ds.SetSaDb(&Db);
+    ds.SetQuerySql("SELECT c.iCarRun, c.sCarNum, d.dDate, w.fWorkRubleCost FROM tblCars c, tblDates d, tblWorks w");
+    TDataSource source(&ds);
+    ds.Open();
+    struct Case {
+        const char* Field;
+        uint8_t Kind;
+        const char* Text;
+        const char* Error;
+    } cases[] = {
+        {"dDate", fiEqual, "31.02.2024", "Поле dDate: неверное значение '31.02.2024'"},
+        {"dDate", fiLess, "29.02.2024", ""},
+        {"dDate", fiGreater, "  .  .    ", "Поле dDate: неверное значение '  .  .    '"},
+        {"iCarRun", fiEqual, "12,3,4", "Поле iCarRun: неверное значение '12,3,4'"},
+        {"fWorkRubleCost", fiGreaterEqual, "12,3,4", "Поле fWorkRubleCost: неверное значение '12,3,4'"},
+        {"iCarRun", fiEqual, "", ""},          // empty: NULL
+        {"iCarRun", fiNotEqual, " Null ", ""}, // NULL itself
+        {"iCarRun", fiMask, "12%", ""},        // masks go as they are
+        {"sCarNum", fiEqual, "31.02.2024", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Center.CheckValue(ds.FindField(c.Field), c.Kind, c.Text), c.Error) << c.Field << " " << c.Text;
+
+    // In a filter the condition is left out and reported; in a find nothing is searched.
+    Link();
+    TBoxAnswers boxes;
+    Center.Filter().AddCond(fiEqual, "сто", nullptr, "iCarRun");
+    Center.Filter().AddCond(fiEqual, "Лада", nullptr, "sCarFirm");
+    Center.ApplyFilter();
+    EXPECT_EQ(Column("idRec"), "1");
+    Center.DelFilter();
+    Cars.Last();
+    Center.FindByField(Cars.FindField("iCarRun"), "сто", 0);
+    EXPECT_EQ(Cars.FieldByName("idRec").AsInteger(), 3) << "not moved";
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    for (const TBoxSeen& box : boxes.Seen())
+        EXPECT_EQ(box.Text, "При подготовке поиска/фильтра обнаружены ошибки:\nПоле iCarRun: неверное значение 'сто'");
 }
 
 TEST_F(CenterSearchTest, MissingFieldsAreReportedOnceAndTheRestIsApplied) {
