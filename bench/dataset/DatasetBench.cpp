@@ -2,7 +2,8 @@
 // made at start by the journal generator: the keyed cars table ordered by number opened to its
 // first record, Last, First, MoveBy(1000), a prefix search, an edit posted with its refresh and a
 // full forward scan; beside them QSqlTableModel over the same file (first row; reaching and
-// showing the last row) and a raw sqlite3_step loop over the same SELECT (the floor). The rows
+// showing the last row), a raw sqlite3_step loop over the same SELECT (the floor) and SQLite
+// seeking the prefixes in the index by itself (the prefix search's floor). The rows
 // the dataset fetched for Last and the peak memory of a process that browses First -> Last ->
 // First are reported as counters.
 #include "TJournalGen.h"
@@ -229,6 +230,32 @@ void BM_RawSqliteStep(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
+// The floor of a prefix search: SQLite itself seeking the first car of each prefix in the number
+// order's index, with the range written out (upper and lower case forms of the prefix).
+void BM_RawSqlitePrefixSeek(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(J().file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string key = J().order == kPlainOrder ? "SCARNUM" : "coalesce(SCARNUM, ' ')";
+    const std::string sql =
+        "SELECT * FROM tblCars WHERE " + key + " >= ?1 AND " + key + " < ?2 ORDER BY " + key + ", IDREC LIMIT 1";
+    const char* ranges[][2] = {{"М5", "м6"}, {"Х90", "х91"}, {"А1", "а2"}, {"Т777", "т778"}, {"С3", "с4"}};
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    int i = 0;
+    bool found = true;
+    for (auto _ : state) {
+        const auto& range = ranges[i++ % 5];
+        sqlite3_bind_text(st, 1, range[0], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, range[1], -1, SQLITE_STATIC);
+        found = sqlite3_step(st) == SQLITE_ROW && found;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (!found) state.SkipWithError("a prefix was not found");
+}
+
 QSqlDatabase QtDb() {
     QSqlDatabase db = QSqlDatabase::contains("bench") ? QSqlDatabase::database("bench")
                                                       : QSqlDatabase::addDatabase("QSQLITE", "bench");
@@ -325,6 +352,7 @@ BENCHMARK(BM_Dataset_Last)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_First)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_MoveBy1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_ExLocatePrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqlitePrefixSeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_EditPostRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_ForwardScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawSqliteStep)->Unit(benchmark::kMillisecond)->Iterations(1);
