@@ -412,6 +412,32 @@ TEST_F(CenterTest, SharedObjectsLiveFromFirstUseToTheLastController) {
     EXPECT_TRUE(TCVCenterShared::AnyAlive());
 }
 
+// The controller's own link asks for one record: opening a long table under it, going to its end,
+// editing a record in the edit window and posting read only the few rows the dataset's window
+// holds, never the table.
+TEST_F(CenterTest, TheControllerReadsNoMoreRowsThanTheDatasetsWindowHolds) {
+    Exec("INSERT INTO tblCars (idRec, IdDate, sCarNum, sCarFirm) WITH RECURSIVE c(i) AS (SELECT 4 UNION ALL "
+         "SELECT i + 1 FROM c WHERE i < 5000) SELECT i, 1, 'Б' || substr('0000' || i, -4), 'Лада' FROM c");
+    Cars.Close();
+    const int64_t before = Cars.FetchedRows();
+    Cars.Open();
+    Cars.Last();
+    EXPECT_EQ(Cars.FieldByName("sCarNum").AsString(), "С789МН50");
+    TBoxAnswers boxes({"Да"});
+    OnModal("CVDSEditWCl", [&](QDialog* host) {
+        ASSERT_TRUE(WaitEditing(host, "sCarNum"));
+        QTest::keyClick(EditorOf(host), Qt::Key_Tab);
+        ASSERT_TRUE(WaitEditing(host, "sCarFirm"));
+        EditorOf(host)->selectAll();
+        TypeText(EditorOf(host), "Нива 4x4");
+        QTest::mouseClick(Button(host, "oBtnOK"), Qt::LeftButton);
+    });
+    Center.RecordEdit(&Window);
+    EXPECT_EQ(Str("select sCarFirm from tblCars where idRec = 3"), "Нива 4x4");
+    EXPECT_EQ(Cars.FieldByName("idRec").AsInteger(), 3);
+    EXPECT_LT(Cars.FetchedRows() - before, 10);
+}
+
 TEST_F(CenterTest, FieldButtonsAndPickListsOfTheEditors) {
     TFieldProp* firm = Center.FieldProps().FindProp("sCarFirm");
     firm->SetFlags(firm->Flags() | fpEllipsis);
