@@ -3,9 +3,11 @@
 // own event loop.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,13 @@ template <typename T> T* VisibleTopLevel() {
     return nullptr;
 }
 
-// The popup menu that is open, or null.
+// The popup menu that is open, or null. Open means shown to the end: the offscreen platform
+// activates a window it shows, later, through its event queue; a menu closed before that
+// activation arrives would take the activation afterwards, away from the window under it (a
+// calendar over the edit then closes as when the user leaves the window).
 inline QMenu* OpenMenu() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return menu && menu->isVisible() ? menu : nullptr;
+    return menu && menu->isVisible() && menu->windowHandle() && QGuiApplication::focusWindow() == menu->windowHandle()
+               ? menu
+               : nullptr;
 }
