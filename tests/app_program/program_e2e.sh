@@ -37,10 +37,11 @@ export XDG_RUNTIME_DIR="$D/run" XDG_CONFIG_HOME="$D/config"
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Waits until a window with exactly this title exists and prints its id.
+# Waits until a window with exactly this title exists and prints its id (at least 30 s, or as many
+# tenths of a second as the second argument says).
 window() {
   local id
-  for _ in $(seq 300); do
+  for _ in $(seq "${2:-300}"); do
     id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -49,6 +50,19 @@ window() {
 }
 count() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 press() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
+# Presses a key in a window until the window titled $3 comes up, and prints its id. xdotool types a
+# letter the keyboard map lacks (a Cyrillic one in Xvfb's map) through a keycode it binds to the
+# letter only for the moment of the press; a program that reads the changed map late sees a key
+# without a letter and ignores it. Pressing again while the answer has not come is harmless: a
+# press that lands after the answer came goes to a window the answer blocks.
+press_until() {
+  local id
+  for _ in $(seq 10); do
+    press "$1" "$2"
+    id="$(window "$3" 50)" && { echo "$id"; return 0; }
+  done
+  return 1
+}
 # Waits until the process ends; fails unless it ended with exit code 0.
 ended() {
   local rc=0
@@ -87,8 +101,7 @@ printf '"UserName=DBA" "UserPwd=SQL" %s\r\n' "$(head -1 "$D/Garagio.addcmdline" 
 warning="$(window "Информация")" || fail "no warning about the well-known password"
 press "$warning" Return
 main="$(window "Гаражио")" || fail "no main window"
-press "$main" alt+Cyrillic_ve
-ask="$(window "Вопрос")" || fail "closing does not ask"
+ask="$(press_until "$main" alt+Cyrillic_ve "Вопрос")" || fail "closing does not ask"
 press "$ask" Return
 ended "$third" "the program"
 [ -e "$D/Garagio.goodend" ] || fail "the clean end left no marker"
