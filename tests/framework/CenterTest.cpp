@@ -399,8 +399,9 @@ TEST_F(CenterTest, SharedObjectsLiveFromFirstUseToTheLastController) {
     TDataSource source(&Cars);
     second->SetDataSource(&source);
     second->SetDsOpts(second->DsOpts() | dsoCanView);
-    OnModal("CVDSEditWCl", [&](QDialog*) {
-        OnModal("CVDSEditWCl", [](QDialog* inner) { inner->reject(); });
+    OnModal("CVDSEditWCl", [&](QDialog* outer) {
+        OnModal(
+            "CVDSEditWCl", [](QDialog* inner) { inner->reject(); }, outer);
         second->RecordView(&Window);
     });
     Center.RecordView(&Window);

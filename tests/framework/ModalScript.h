@@ -65,13 +65,15 @@ private:
     QList<QPointer<QMessageBox>> Answered;
 };
 
-// Runs `script` once a visible modal window named `name` is up (polling every 5 ms).
-inline void OnModal(const QString& name, std::function<void(QDialog*)> script) {
+// Runs `script` once a visible modal window named `name` is up (polling every 5 ms). A script for
+// a window opened from within another one of the same name names that one as `besides`: until the
+// new window is up, the one it is opened from is still the modal window.
+inline void OnModal(const QString& name, std::function<void(QDialog*)> script, const QDialog* besides = nullptr) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, script] {
+    QObject::connect(timer, &QTimer::timeout, [timer, name, script, besides] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog->objectName() != name) return;
+        if (!dialog || dialog == besides || !dialog->isVisible() || dialog->objectName() != name) return;
         timer->stop();
         timer->deleteLater();
         QPointer<QDialog> guard(dialog);
