@@ -18,6 +18,7 @@ std::string ShortName(std::string key) {
         {"userid", "uid"},       {"password", "pwd"},         {"databasefile", "dbf"},
         {"databasename", "dbn"}, {"enginename", "eng"},       {"connectionname", "con"},
         {"autostop", "astop"},   {"databaseswitches", "dbs"}, {"servername", "eng"},
+        {"commlinks", "links"},
     };
     for (auto& [from, to] : longNames)
         if (key == from) return to;
@@ -26,7 +27,61 @@ std::string ShortName(std::string key) {
 
 bool IsBlank(char c) { return std::isspace((unsigned char)c) != 0; }
 
+// The ";" that ends the part starting at from (outside brackets: "links=tcpip{host=h;port=p}" is one
+// part), or npos.
+size_t PartEnd(const std::string& text, size_t from) {
+    int depth = 0;
+    for (size_t k = from; k < text.size(); ++k) {
+        char c = text[k];
+        if (c == '{' || c == '(') ++depth;
+        else if ((c == '}' || c == ')') && depth > 0) --depth;
+        else if (c == ';' && depth == 0) return k;
+    }
+    return std::string::npos;
+}
+
 } // namespace
+
+bool TDbConnectString::TcpipLink(const std::string& links, std::map<std::string, std::string>& params) {
+    // "tcpip", "tcpip{host=h;port=p}" or "tcpip(...)", perhaps among other links: "shmem,tcpip{...}".
+    size_t at = 0;
+    while (at < links.size()) {
+        size_t end = at;
+        int depth = 0;
+        for (; end < links.size(); ++end) {
+            char c = links[end];
+            if (c == '{' || c == '(') ++depth;
+            else if ((c == '}' || c == ')') && depth > 0) --depth;
+            else if (c == ',' && depth == 0) break;
+        }
+        std::string link = Trim(links.substr(at, end - at));
+        at = end + 1;
+        size_t open = link.find_first_of("{(");
+        std::string name = ShortName(Trim(link.substr(0, open)));
+        if (name != "tcpip") continue;
+        params.clear();
+        if (open == std::string::npos) return true;
+        size_t close = link.find_last_of("})");
+        std::string inside = link.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
+                                                                                                 : close - open - 1);
+        size_t k = 0;
+        while (k <= inside.size()) {
+            size_t semi = inside.find(';', k);
+            if (semi == std::string::npos) semi = inside.size();
+            std::string part = inside.substr(k, semi - k);
+            size_t eq = part.find('=');
+            if (eq != std::string::npos) {
+                std::string key = ShortName(Trim(part.substr(0, eq)));
+                if (key == "ip") key = "host";
+                if (key == "serverport") key = "port";
+                params[key] = Trim(part.substr(eq + 1));
+            }
+            k = semi + 1;
+        }
+        return true;
+    }
+    return false;
+}
 
 TDbConnectString::TDbConnectString(const std::string& text) {
     try {
@@ -78,7 +133,8 @@ void TDbConnectString::Parse(const std::string& text) {
             }
             end = k;
         } else {
-            end = text.find(';', b);
+            // Brackets of a link hold its own parameters, ";" included.
+            end = key == "links" ? PartEnd(text, b) : text.find(';', b);
             if (end == std::string::npos) end = n;
             size_t e = end;
             while (e > b && IsBlank(text[e - 1])) --e;

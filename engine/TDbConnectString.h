@@ -1,4 +1,5 @@
-// A connection string: "keyword=value" parts separated by ";". Keywords are case-insensitive and
+// A connection string: "keyword=value" parts separated by ";" (outside brackets, so that
+// "links=tcpip{host=h;port=p}" is one part). Keywords are case-insensitive and
 // short and long forms are the same key. A value is taken without its surrounding blanks, or
 // written between double quotes (a double quote inside doubled), which keeps ";", blanks and
 // quotes as they are: pwd=" a;b" is the password " a;b". A key given twice, an unclosed quote or
@@ -23,6 +24,11 @@ public:
     bool Has(const std::string& key) const { return values_.count(key) != 0; }
     // The value itself, without a copy (for the password).
     const std::string& Value(const std::string& key) const;
+
+    // True when a "links" value names the network link "tcpip", which reaches a database server;
+    // params receives its keys ("host", "port", "sslmode"; "ip" and "serverport" are the same as
+    // "host" and "port").
+    static bool TcpipLink(const std::string& links, std::map<std::string, std::string>& params);
 
 private:
     void Parse(const std::string& text);

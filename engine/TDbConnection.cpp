@@ -6,6 +6,7 @@
 #include "TDbConnectString.h"
 #include "TDbDescriptor.h"
 #include "TDbException.h"
+#include "TDbPgCatalog.h"
 #include "TDbSecret.h"
 #include "sql/TDbSqlScript.h"
 
@@ -41,8 +42,10 @@ TDbConnection::~TDbConnection() {
     statements_.clear();
     // Work that was never committed is rolled back, as on any lost connection.
     tx_.reset();
-    db_.SetHooks(nullptr);
-    db_.Close();
+    variables_.reset();
+    if (file_) file_->SetHooks(nullptr);
+    if (server_) server_->SetWaiter(nullptr);
+    db_.reset();
 }
 
 std::string TDbConnection::FileOfDatabase(const std::string& dbn) {
@@ -52,6 +55,44 @@ std::string TDbConnection::FileOfDatabase(const std::string& dbn) {
 }
 
 void TDbConnection::Open(const TDbConnectString& cs) {
+    std::map<std::string, std::string> link;
+    if (TDbConnectString::TcpipLink(cs.Get("links"), link)) OpenServer(cs, link);
+    else OpenFile(cs);
+    variables_ = std::make_unique<TDbVariables>(*db_);
+}
+
+void TDbConnection::OpenServer(const TDbConnectString& cs, const std::map<std::string, std::string>& link) {
+    TDbPgLogin login;
+    auto get = [&](const char* key) {
+        auto it = link.find(key);
+        return it == link.end() ? std::string() : it->second;
+    };
+    login.host = get("host");
+    login.port = get("port");
+    login.sslmode = get("sslmode");
+    login.database = dbn_ = cs.Get("dbn");
+    if (login.database.empty()) throw TDbException(SQLE_DATABASE_NOT_FOUND, "не указано имя базы данных (dbn=)");
+    login.user = TDbPgCatalog::RoleOf(login.database, cs.Get("uid"));
+    TDbSecret password(cs.Value("pwd"));
+    login.password = password.Value();
+    auto pg = std::make_unique<TDbPg>();
+    pg->SetWaiter(this);
+    pg->SetNoticeSink([this](bool warning, const std::string& text) {
+        client_.Message(warning ? MESSAGE_TYPE_WARNING : MESSAGE_TYPE_INFO, 0, text);
+    });
+    try {
+        pg->Open(login);
+    } catch (...) {
+        TDbSecret::Wipe(login.password);
+        throw;
+    }
+    TDbSecret::Wipe(login.password);
+    if (!TDbPgCatalog::IsEngineDatabase(*pg)) throw TDbException(SQLE_CANNOT_OPEN_DATABASE, login.database);
+    server_ = pg.get();
+    db_ = std::move(pg);
+}
+
+void TDbConnection::OpenFile(const TDbConnectString& cs) {
     path_ = cs.Get("dbf");
     dbn_ = cs.Get("dbn");
     if (path_.empty() && !dbn_.empty()) path_ = FileOfDatabase(dbn_);
@@ -60,17 +101,21 @@ void TDbConnection::Open(const TDbConnectString& cs) {
     if (stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw TDbException(SQLE_DATABASE_NOT_FOUND, path_);
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    db_.Open(path_);
-    db_.SetGuard(&guard_);
-    db_.SetHooks(this);
-    if (!TDbCatalog::IsEngineDatabase(db_)) throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path_);
+    auto file = std::make_unique<TDbSqlite>();
+    TDbSqlite& db = *file;
+    db_ = std::move(file);
+    file_ = &db;
+    db.Open(path_);
+    db.SetGuard(&guard_);
+    db.SetHooks(this);
+    if (!TDbCatalog::IsEngineDatabase(db)) throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path_);
     {
-        TDbSqlite::EngineScope engine(db_);
-        db_.Exec("PRAGMA journal_mode = WAL");
-        db_.Exec("PRAGMA synchronous = FULL");
-        db_.Exec("PRAGMA foreign_keys = ON");
+        TDbSqlite::EngineScope engine(db);
+        db.Exec("PRAGMA journal_mode = WAL");
+        db.Exec("PRAGMA synchronous = FULL");
+        db.Exec("PRAGMA foreign_keys = ON");
     }
-    db_.SetUserId(TDbCatalog::CheckLogin(db_, cs.Get("uid"), cs.Value("pwd")));
+    db.SetUserId(TDbCatalog::CheckLogin(db, cs.Get("uid"), cs.Value("pwd")));
     if (dbn_.empty()) dbn_ = Stem(path_);
     std::lock_guard lock(gDatabasesLock);
     gDatabases[dbn_] = path_;
@@ -78,23 +123,29 @@ void TDbConnection::Open(const TDbConnectString& cs) {
 
 void TDbConnection::CheckAlive() {
     if (!dropped_) {
-        struct stat st {};
-        if (stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) return;
-        dropped_ = true;
-        client_.Dropped();
+        if (server_) {
+            if (!server_->Broken()) return;
+        } else {
+            struct stat st {};
+            if (stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) return;
+        }
+        Dropped();
     }
     throw TDbException(SQLE_CONNECTION_TERMINATED);
 }
 
 void TDbConnection::AfterFailure() {
-    if (TDbSqlite::IsFileFailure(db_.TakeFailure()) && !dropped_) {
-        dropped_ = true;
-        client_.Dropped();
-    }
+    bool lost = server_ ? server_->Broken() : file_ && TDbSqlite::IsFileFailure(file_->TakeFailure());
+    if (lost && !dropped_) Dropped();
+}
+
+void TDbConnection::Dropped() {
+    dropped_ = true;
+    client_.Dropped();
 }
 
 void TDbConnection::Prepare(db_stmt_no* no, const std::string& text) {
-    auto st = std::make_unique<TDbStatement>(db_, text, &variables_);
+    auto st = std::make_unique<TDbStatement>(*db_, text, variables_.get());
     if (*no != 0 && statements_.count(*no)) {
         DropStatement(no);
     }
@@ -145,11 +196,13 @@ TDbCursor& TDbConnection::Cursor(const char* name) {
 }
 
 void TDbConnection::BeforeWrite() {
-    if (!db_.AutoCommit()) return;
+    if (!db_->AutoCommit()) return;
     // Open cursors would keep the transaction on an older snapshot than another connection's
-    // last commit, which SQLite refuses to write on; they let go and resume later.
-    for (auto& [name, cursor] : cursors_) cursor->Suspend();
-    tx_.emplace(db_, "BEGIN IMMEDIATE");
+    // last commit, which SQLite refuses to write on; they let go and resume later. (The
+    // server's cursors live in the transaction and come back by themselves.)
+    if (file_)
+        for (auto& [name, cursor] : cursors_) cursor->Suspend();
+    tx_.emplace(*db_, "BEGIN IMMEDIATE");
 }
 
 void TDbConnection::Commit() {
@@ -160,7 +213,7 @@ void TDbConnection::Commit() {
 
 void TDbConnection::Rollback() {
     if (!tx_) return;
-    if (!db_.AutoCommit())
+    if (file_ && !db_->AutoCommit())
         for (auto& [name, cursor] : cursors_) cursor->Suspend();
     tx_->Rollback();
     tx_.reset();
@@ -179,8 +232,8 @@ int TDbConnection::Execute(TDbStatement& st, const sqlda* params, sqlda* results
     case TDbSql::GrantMembership: ChangeUsers(st.Sql()); return 0;
     case TDbSql::Message: client_.Message(st.Sql().type, 0, st.Sql().text); return 0;
     case TDbSql::Ddl: Commit(); break; // a schema change commits what came before and itself
-    case TDbSql::CreateVariable: variables_.Create(st.Sql().name, st.Sql().type == TDbSql::BinaryVariable); return 0;
-    case TDbSql::DropVariable: variables_.Drop(st.Sql().name); return 0;
+    case TDbSql::CreateVariable: variables_->Create(st.Sql().name, st.Sql().type == TDbSql::BinaryVariable); return 0;
+    case TDbSql::DropVariable: variables_->Drop(st.Sql().name); return 0;
     case TDbSql::SetVariable: // variables stand outside the transactions of the file
     case TDbSql::Plain: break;
     }
@@ -202,7 +255,7 @@ int TDbConnection::Execute(TDbStatement& st, const sqlda* params, sqlda* results
         }
     } else {
         while (stmt.Step()) {}
-        rowCount = (int32_t)db_.Changes();
+        rowCount = (int32_t)db_->Changes();
     }
     stmt.Reset();
     return code;
@@ -218,7 +271,7 @@ void TDbConnection::ExecuteImmediate(const std::string& text, int32_t& rowCount)
         } // a GRANT holds a password
     } pieces{TDbSqlScript::Split(text)};
     for (const std::string& piece : pieces.list) {
-        TDbStatement st(db_, piece, &variables_);
+        TDbStatement st(*db_, piece, variables_.get());
         Execute(st, nullptr, nullptr, rowCount);
     }
 }
@@ -231,13 +284,21 @@ std::string TDbConnection::Option(const std::string& name) const {
 void TDbConnection::ChangeUsers(const TDbSql& sql) {
     // Only an account with DBA authority changes users; the change is part of the open
     // transaction.
-    if (!TDbCatalog::IsDba(db_, db_.UserId()))
-        throw TDbException(SQLE_PERMISSION_DENIED, "изменять пользователей может только DBA");
+    bool dba = server_ ? TDbPgCatalog::IsDba(*server_) : TDbCatalog::IsDba(*file_, file_->UserId());
+    if (!dba) throw TDbException(SQLE_PERMISSION_DENIED, "изменять пользователей может только DBA");
     BeforeWrite();
-    if (sql.kind == TDbSql::GrantConnect) TDbCatalog::GrantConnect(db_, sql.name, sql.secret);
-    else if (sql.kind == TDbSql::RevokeConnect) TDbCatalog::RevokeConnect(db_, sql.name);
-    else TDbCatalog::GrantMembership(db_, sql.name, sql.text);
+    if (server_) {
+        if (sql.kind == TDbSql::GrantConnect) TDbPgCatalog::GrantConnect(*server_, sql.name, sql.secret);
+        else if (sql.kind == TDbSql::RevokeConnect) TDbPgCatalog::RevokeConnect(*server_, sql.name);
+        else TDbPgCatalog::GrantMembership(*server_, sql.name, sql.text);
+        return;
+    }
+    if (sql.kind == TDbSql::GrantConnect) TDbCatalog::GrantConnect(*file_, sql.name, sql.secret);
+    else if (sql.kind == TDbSql::RevokeConnect) TDbCatalog::RevokeConnect(*file_, sql.name);
+    else TDbCatalog::GrantMembership(*file_, sql.name, sql.text);
 }
+
+bool TDbConnection::Waiting() { return client_.OnWait(); }
 
 bool TDbConnection::Progress() { return client_.OnWait(); }
 

@@ -1,10 +1,12 @@
-// One connection: its database file opened through SQLite, its prepared statements and
-// its cursors. Transactions are chained: the first change opens a transaction which stays
+// One connection: its database (a file opened through SQLite, or a database on a PostgreSQL
+// server when the connection string names the network link "tcpip"), its prepared statements
+// and its cursors. Transactions are chained: the first change opens a transaction which stays
 // open until COMMIT or ROLLBACK. Reads outside a transaction see the latest committed data.
 #pragma once
 
 #include "TDbCatalogGuard.h"
 #include "TDbCursor.h"
+#include "TDbPg.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
 #include "TDbTransaction.h"
@@ -23,20 +25,21 @@ namespace dblib {
 class TDbClient;
 class TDbConnectString;
 
-class TDbConnection : private TDbSqlite::Hooks {
+class TDbConnection : private TDbSqlite::Hooks, private TDbPg::Waiter {
 public:
     TDbConnection(TDbClient& client, const std::string& name);
     ~TDbConnection() override;
 
-    // Opens the file the connection string names and checks the user.
+    // Opens the database the connection string names and checks the user.
     void Open(const TDbConnectString& cs);
     const std::string& Name() const { return name_; }
     // The back end the connection's statements and cursors run on.
-    TDbDriver& Driver() { return db_; }
+    TDbDriver& Driver() { return *db_; }
 
-    // Throws SQLE_CONNECTION_TERMINATED (once telling the client) when the file is gone.
+    // Throws SQLE_CONNECTION_TERMINATED (once telling the client) when the file or the server is
+    // gone.
     void CheckAlive();
-    // After a failed request: a failure of the file itself drops the connection.
+    // After a failed request: a failure of the file itself, or a lost server, drops the connection.
     void AfterFailure();
 
     void Prepare(db_stmt_no* no, const std::string& text);
@@ -62,8 +65,12 @@ public:
     static std::string FileOfDatabase(const std::string& dbn);
 
 private:
+    void OpenFile(const TDbConnectString& cs);
+    void OpenServer(const TDbConnectString& cs, const std::map<std::string, std::string>& link);
+    void Dropped();
     bool Progress() override;
     bool Busy(int attempt) override;
+    bool Waiting() override;
     void ChangeUsers(const TDbSql& sql);
 
     TDbClient& client_;
@@ -73,7 +80,9 @@ private:
     ino_t ino_ = 0;
     bool dropped_ = false;
     TDbCatalogGuard guard_; // outlives db_, which consults it
-    TDbSqlite db_;
+    std::unique_ptr<TDbDriver> db_; // outlives everything below, which uses it
+    TDbSqlite* file_ = nullptr;     // db_, when it is a database file
+    TDbPg* server_ = nullptr;       // db_, when it is a server's database
     std::optional<TDbTransaction> tx_; // the chained transaction, from the first change on
     std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;
     std::unordered_map<std::string, std::unique_ptr<TDbCursor>> cursors_;
@@ -81,7 +90,7 @@ private:
     std::string lastCursorName_;
     db_stmt_no nextNo_ = 1;
     std::chrono::steady_clock::time_point busySince_;
-    TDbVariables variables_{db_};
+    std::unique_ptr<TDbVariables> variables_;
     std::map<std::string, std::string> options_; // SET OPTION, by upper-cased name
 };
 

@@ -55,11 +55,11 @@ TDbCursor::TDbCursor(TDbConnection& conn, TDbStatement& stmt, db_stmt_no stmtNo,
     auto tokens = TDbSqlLexer::Tokens(runText_);
     size_t first = 0;
     while (first < tokens.size() && tokens[first].kind == TDbToken::Space) ++first;
-    if (!Table().empty() && first < tokens.size() && tokens[first].IsWord("SELECT") && !PositionalOrder(tokens) &&
+    std::string rowid = Table().empty() ? std::string() : conn.Driver().RowIdOf(Table());
+    if (!rowid.empty() && first < tokens.size() && tokens[first].IsWord("SELECT") && !PositionalOrder(tokens) &&
         !HasAnyWord(tokens, {"GROUP", "DISTINCT", "UNION", "INTERSECT", "EXCEPT"})) {
-        std::string augmented = TDbSqlLexer::Join({tokens.begin(), tokens.begin() + first + 1}) + " " +
-                                conn.Driver().RowIdName() + " AS " + kRowidName + "," +
-                                TDbSqlLexer::Join({tokens.begin() + first + 1, tokens.end()});
+        std::string augmented = TDbSqlLexer::Join({tokens.begin(), tokens.begin() + first + 1}) + " " + rowid +
+                                " AS " + kRowidName + "," + TDbSqlLexer::Join({tokens.begin() + first + 1, tokens.end()});
         try {
             run_ = conn.Driver().Prepare(augmented);
             if (run_ && run_->ColumnCount() == ColumnCount() + 1) {
@@ -73,6 +73,7 @@ TDbCursor::TDbCursor(TDbConnection& conn, TDbStatement& stmt, db_stmt_no stmtNo,
         }
     }
     if (!run_) run_ = conn.Driver().Prepare(runText_);
+    run_->FetchInBatches();
     values_.resize((size_t)ColumnCount());
 }
 
@@ -250,7 +251,8 @@ int TDbCursor::Deliver(int64_t t, bool fresh, sqlda* da) {
 }
 
 bool TDbCursor::Reread(int64_t rowid, std::vector<TDbValue>& values) {
-    if (!reread_) reread_ = conn_.Driver().Prepare("SELECT * FROM (" + runText_ + ") WHERE " + kRowidName + " = ?");
+    if (!reread_)
+        reread_ = conn_.Driver().Prepare("SELECT * FROM (" + runText_ + ") AS dblib_q WHERE " + kRowidName + " = ?");
     reread_->Reset();
     for (size_t i = 0; i < params_.size(); ++i) reread_->Bind((int)i + 1, params_[i]);
     reread_->Bind((int)params_.size() + 1, TDbValue::OfInt(rowid));
@@ -294,26 +296,25 @@ void TDbCursor::Put(const sqlda* values, sqlda* into, int32_t& rowCount) {
     }
     std::string sql = names.empty() ? "INSERT INTO " + Quote(table) + " DEFAULT VALUES"
                                     : "INSERT INTO " + Quote(table) + " (" + names + ") VALUES (" + marks + ")";
+    if (into) {
+        // The stored row (generated key and defaults included) comes back with the insert.
+        TDbDescriptor::Check(into);
+        std::string list;
+        for (int i = 0; i < ColumnCount(); ++i) {
+            if (i) list += ", ";
+            list += cols[(size_t)i].origin.empty() ? std::string("NULL") : Quote(cols[(size_t)i].origin);
+        }
+        sql += " RETURNING " + list;
+    }
     conn_.BeforeWrite();
     auto ins = conn_.Driver().Prepare(sql);
     for (size_t i = 0; i < bound.size(); ++i) ins->Bind((int)i + 1, bound[i]);
-    while (ins->Step()) {}
-    int64_t rowid = conn_.Driver().LastRowid();
-    rowCount = 1;
-    if (!into) return;
-    TDbDescriptor::Check(into);
-    std::string list;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        if (i) list += ", ";
-        list += cols[(size_t)i].origin.empty() ? std::string("NULL") : Quote(cols[(size_t)i].origin);
-    }
-    auto back = conn_.Driver().Prepare("SELECT " + list + " FROM " + Quote(table) + " WHERE " +
-                                       conn_.Driver().RowIdName() + " = ?");
-    back->Bind(1, TDbValue::OfInt(rowid));
-    if (back->Step()) {
+    if (into && ins->Step()) {
         int m = std::min<int>({into->sqld, into->sqln, ColumnCount()});
-        for (int i = 0; i < m; ++i) TDbDescriptor::Write(into->sqlvar[i], back->Column(i));
+        for (int i = 0; i < m; ++i) TDbDescriptor::Write(into->sqlvar[i], ins->Column(i));
     }
+    while (ins->Step()) {}
+    rowCount = 1;
 }
 
 void TDbCursor::Update(const sqlda* values, int32_t& rowCount) {
@@ -336,7 +337,7 @@ void TDbCursor::Update(const sqlda* values, int32_t& rowCount) {
     if (sets.empty()) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
     conn_.BeforeWrite();
     auto upd = conn_.Driver().Prepare("UPDATE " + Quote(table) + " SET " + sets + " WHERE " +
-                                      conn_.Driver().RowIdName() + " = ?");
+                                      conn_.Driver().RowIdOf(table) + " = ?");
     for (size_t i = 0; i < bound.size(); ++i) upd->Bind((int)i + 1, bound[i]);
     upd->Bind((int)bound.size() + 1, TDbValue::OfInt(rowid));
     while (upd->Step()) {}
@@ -356,7 +357,7 @@ void TDbCursor::Delete(int32_t& rowCount) {
     std::string table = Table();
     if (table.empty() || !base_) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
     conn_.BeforeWrite();
-    auto del = conn_.Driver().Prepare("DELETE FROM " + Quote(table) + " WHERE " + conn_.Driver().RowIdName() + " = ?");
+    auto del = conn_.Driver().Prepare("DELETE FROM " + Quote(table) + " WHERE " + conn_.Driver().RowIdOf(table) + " = ?");
     del->Bind(1, TDbValue::OfInt(rowid));
     while (del->Step()) {}
     rowCount = (int32_t)conn_.Driver().Changes();

@@ -2,6 +2,8 @@
 #include "core/Text.h"
 
 #include "TDbException.h"
+#include "TDbPgForms.h"
+#include "TDbPgSchema.h"
 #include "TDbSecret.h"
 #include "TDbSqlRewriter.h"
 #include "TDbTypes.h"
@@ -126,8 +128,9 @@ bool UserStatement(const std::string& text, TDbSql& sql) {
 
 TDbSql::~TDbSql() { TDbSecret::Wipe(secret); }
 
-TDbSql TDbDialect::Translate(const std::string& textIn) {
+TDbSql TDbDialect::Translate(const std::string& textIn, TDbFlavour flavour) {
     TDbSql sql;
+    const bool server = flavour == TDbFlavour::Server;
     // Without leading comments and blanks, trailing blanks and semicolons (an unterminated
     // quote keeps what it holds).
     std::string text;
@@ -199,10 +202,12 @@ TDbSql TDbDialect::Translate(const std::string& textIn) {
         TDbSecret::Wipe(text);
         TDbSecret::Wipe(w);
     } else if (StartsWith(w, "CALL SA_VALIDATE") || StartsWith(w, "SA_VALIDATE"))
-        // The database check: one row, one text column with the findings.
-        sql.text = "SELECT CASE WHEN group_concat(integrity_check, char(10)) = 'ok' "
-                   "THEN 'Ошибок не обнаружено' ELSE group_concat(integrity_check, char(10)) END AS Messages "
-                   "FROM pragma_integrity_check";
+        // The database check: one row, one text column with the findings (on the server the
+        // catalogue's function, TDbPgCatalog).
+        sql.text = server ? "SELECT dblib_validate() AS Messages"
+                          : "SELECT CASE WHEN group_concat(integrity_check, char(10)) = 'ok' "
+                            "THEN 'Ошибок не обнаружено' ELSE group_concat(integrity_check, char(10)) END AS Messages "
+                            "FROM pragma_integrity_check";
     else if (StartsWith(w, "DELETE ALL FROM ")) {
         // Without the word ALL and one blank after it.
         auto t = TDbSqlLexer::Tokens(text);
@@ -211,14 +216,25 @@ TDbSql TDbDialect::Translate(const std::string& textIn) {
         if (all < t.size()) t[all].text.clear();
         if (all + 1 < t.size() && t[all + 1].kind == TDbToken::Space) t[all + 1].text.erase(0, 1);
         sql.text = TDbSqlLexer::Join(t);
-    } else if (StartsWith(w, "CREATE TABLE ") || StartsWith(w, "CREATE GLOBAL TEMPORARY TABLE ")) {
+    } else if (StartsWith(w, "CREATE TABLE ") || StartsWith(w, "CREATE GLOBAL TEMPORARY TABLE ") ||
+               (server && (StartsWith(w, "CREATE TEMPORARY TABLE ") || StartsWith(w, "CREATE TEMP TABLE ")))) {
         sql.kind = TDbSql::Ddl;
-        sql.text = AddLengthChecks(text);
+        sql.text = server ? TDbPgSchema::CreateTable(text) : AddLengthChecks(text);
+        sql.script = server;
+    } else if (server && (StartsWith(w, "CREATE INDEX ") || StartsWith(w, "CREATE UNIQUE INDEX "))) {
+        sql.kind = TDbSql::Ddl;
+        sql.text = TDbPgSchema::CreateIndex(text);
+    } else if (server && StartsWith(w, "ALTER TABLE ")) {
+        sql.kind = TDbSql::Ddl;
+        sql.text = TDbPgSchema::AlterTable(text);
+        sql.script = true;
     } else if (StartsWith(w, "CREATE ") || StartsWith(w, "DROP ") || StartsWith(w, "ALTER ")) {
         sql.kind = TDbSql::Ddl;
     }
-    if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl || sql.kind == TDbSql::SetVariable)
+    if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl || sql.kind == TDbSql::SetVariable) {
         sql.text = TDbSqlRewriter::Rewrite(sql.text);
+        if (server) sql.text = TDbPgForms::Rewrite(sql.text);
+    }
     return sql;
 }
 

@@ -1,9 +1,11 @@
 // The dialect pass: every statement text the callers send goes through Translate before
-// SQLite sees it. It recognises the transaction statements the engine runs itself, the
+// the back end sees it. It recognises the transaction statements the engine runs itself, the
 // options it accepts and ignores, turns the callers' forms into SQLite's ("DELETE ALL FROM")
 // and gives text columns of new tables their length checks. Further translation of the
 // callers' dialect belongs here.
 #pragma once
+
+#include "TDbDriver.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ struct TDbSql {
     unsigned short type = 0; // for Message: MESSAGE_TYPE_*; for CreateVariable: BinaryVariable or 0
     std::string name;        // variable, option, user or group name
     std::string secret;      // GrantConnect: the password (wiped when the statement goes)
+    bool script = false;     // the text is several statements run as one (a schema change on the server)
 
     TDbSql() = default;
     TDbSql(const TDbSql&) = delete;
@@ -46,7 +49,8 @@ struct TDbSql {
 
 class TDbDialect {
 public:
-    static TDbSql Translate(const std::string& text);
+    // For the SQL of a back end: the embedded one's (SQLite) or the server's (PostgreSQL).
+    static TDbSql Translate(const std::string& text, TDbFlavour flavour = TDbFlavour::Embedded);
     // The expressions of the first select list, split at top-level commas ("*" included).
     static std::vector<std::string> SelectList(const std::string& text);
     // Names of the tables after the first FROM (before WHERE, GROUP, ORDER...).

@@ -16,6 +16,7 @@ const char* Template(int code) {
     case SQLE_NO_MEMORY: return "Недостаточно памяти";
     case SQLE_DATABASE_NOT_FOUND: return "Файл базы данных не найден: %s";
     case SQLE_CANNOT_OPEN_DATABASE: return "Не удаётся открыть базу данных: %s";
+    case SQLE_ENGINE_NOT_RUNNING: return "Сервер базы данных не найден или не отвечает: %s";
     case SQLE_NOT_CONNECTED: return "Нет соединения с базой данных";
     case SQLE_INVALID_LOGON: return "Неверное имя пользователя или пароль";
     case SQLE_CONNECTION_NOT_FOUND: return "Соединение не найдено: %s";

@@ -87,13 +87,14 @@ public:
     void Exec(std::string_view sql) override;
     std::unique_ptr<TDbDriverStmt> Prepare(std::string_view sql, size_t* tail = nullptr) override;
     int64_t Changes() const override;
-    int64_t LastRowid() const override;
+    int64_t LastRowid() const;
     bool AutoCommit() const override;
     bool ColumnDecl(const std::string& table, const std::string& column, std::string& decl,
                     bool* notNull = nullptr) const override;
     // A column of TEXT affinity with binary collation (LIKE ranges hold for it).
     bool IsTextColumn(const std::string& table, const std::string& column) const;
-    const char* RowIdName() const override { return "rowid"; }
+    std::string RowIdOf(const std::string&) const override { return "rowid"; }
+    TDbFlavour Flavour() const override { return TDbFlavour::Embedded; }
     // "ok" or the first problem integrity_check reports.
     std::string IntegrityCheck();
     // The primary SQLite result code of the last failure that was raised (0 when none),

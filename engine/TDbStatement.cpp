@@ -11,7 +11,7 @@
 namespace dblib {
 
 TDbStatement::TDbStatement(TDbDriver& db, const std::string& text, const TDbVariables* variables)
-    : sql_(TDbDialect::Translate(text)) {
+    : sql_(TDbDialect::Translate(text, db.Flavour())) {
     if (sql_.kind == TDbSql::SetVariable) {
         if (!variables || !variables->Has(sql_.name)) throw TDbException(SQLE_VARIABLE_NOT_FOUND, sql_.name);
         sql_.text = variables->Assignment(sql_.name, variables->Substitute(sql_.text));
@@ -20,12 +20,14 @@ TDbStatement::TDbStatement(TDbDriver& db, const std::string& text, const TDbVari
     }
     if (sql_.kind == TDbSql::Plain || sql_.kind == TDbSql::Ddl || sql_.kind == TDbSql::SetVariable) {
         size_t tail = 0;
-        stmt_ = db.Prepare(sql_.text, &tail);
+        // A script of the dialect pass runs whole; any other text holds one statement.
+        stmt_ = db.Prepare(sql_.text, sql_.script ? nullptr : &tail);
         if (!stmt_) throw TDbException(SQLE_SYNTAX_ERROR, "пустой оператор");
         // One statement per prepare: a second one would otherwise be silently ignored.
-        for (const TDbToken& t : TDbSqlLexer::Tokens(std::string_view(sql_.text).substr(tail)))
-            if (t.kind != TDbToken::Space && !t.IsPunct(";"))
-                throw TDbException(SQLE_SYNTAX_ERROR, "в тексте больше одного оператора");
+        if (!sql_.script)
+            for (const TDbToken& t : TDbSqlLexer::Tokens(std::string_view(sql_.text).substr(tail)))
+                if (t.kind != TDbToken::Space && !t.IsPunct(";"))
+                    throw TDbException(SQLE_SYNTAX_ERROR, "в тексте больше одного оператора");
         DescribeColumns(db);
     }
 }

@@ -4,7 +4,7 @@
 
 namespace dblib {
 
-TDbTransaction::TDbTransaction(TDbDriver& db, const char* begin) : db_(db) { db_.Exec(begin); }
+TDbTransaction::TDbTransaction(TDbDriver& db, const char* begin) : db_(db) { db_.BeginTransaction(begin); }
 
 TDbTransaction::~TDbTransaction() {
     try {
@@ -14,13 +14,13 @@ TDbTransaction::~TDbTransaction() {
     }
 }
 
-void TDbTransaction::Commit() { End("COMMIT"); }
-void TDbTransaction::Rollback() { End("ROLLBACK"); }
+void TDbTransaction::Commit() { End(true); }
+void TDbTransaction::Rollback() { End(false); }
 
-void TDbTransaction::End(const char* statement) {
+void TDbTransaction::End(bool commit) {
     if (!open_) return;
     // A failed COMMIT (another connection still reading) leaves the transaction open.
-    if (!db_.AutoCommit()) db_.Exec(statement);
+    if (!db_.AutoCommit()) db_.EndTransaction(commit);
     open_ = false;
 }
 

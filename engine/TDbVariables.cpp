@@ -18,12 +18,22 @@ bool IsIdentifier(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
-// The value of a variable; names are identifiers, so the literal needs no escaping.
-std::string Read(const std::string& key) {
-    return "(SELECT value FROM temp.dblib_variables WHERE name = '" + key + "')";
+// The table of a connection's variables: one value column of SQLite's, a text and a binary one on
+// the server.
+const char* TableOf(TDbFlavour f) { return f == TDbFlavour::Server ? "pg_temp.dblib_variables" : "temp.dblib_variables"; }
+
+const char* ValueColumn(TDbFlavour f, bool binary) {
+    return f == TDbFlavour::Embedded ? "value" : binary ? "bvalue" : "tvalue";
 }
 
 } // namespace
+
+// The value of a variable; names are identifiers, so the literal needs no escaping.
+std::string TDbVariables::Read(const std::string& key) const {
+    bool binary = binary_.count(key) && binary_.at(key);
+    return std::string("(SELECT ") + ValueColumn(db_.Flavour(), binary) + " FROM " + TableOf(db_.Flavour()) +
+           " WHERE name = '" + key + "')";
+}
 
 std::string TDbVariables::Key(const std::string& name) {
     if (!IsIdentifier(name)) throw TDbException(SQLE_SYNTAX_ERROR, name);
@@ -35,18 +45,22 @@ bool TDbVariables::Has(const std::string& name) const { return IsIdentifier(name
 void TDbVariables::Create(const std::string& name, bool binary) {
     std::string key = Key(name);
     if (binary_.count(key)) throw TDbException(SQLE_VARIABLE_EXISTS, name);
-    if (!tableMade_) {
-        db_.Exec("CREATE TEMP TABLE IF NOT EXISTS dblib_variables (name TEXT PRIMARY KEY, value)");
+    bool server = db_.Flavour() == TDbFlavour::Server;
+    // The server's table may go with a rolled-back block: it is made again when missing.
+    if (!tableMade_ || server) {
+        db_.Exec(server ? "CREATE TEMP TABLE IF NOT EXISTS dblib_variables (name text PRIMARY KEY, tvalue text, "
+                          "bvalue bytea)"
+                        : "CREATE TEMP TABLE IF NOT EXISTS dblib_variables (name TEXT PRIMARY KEY, value)");
         tableMade_ = true;
     }
-    db_.Exec("INSERT INTO temp.dblib_variables (name, value) VALUES ('" + key + "', NULL)");
+    db_.Exec(std::string("INSERT INTO ") + TableOf(db_.Flavour()) + " (name) VALUES ('" + key + "')");
     binary_[key] = binary;
 }
 
 void TDbVariables::Drop(const std::string& name) {
     std::string key = Key(name);
     if (!binary_.count(key)) throw TDbException(SQLE_VARIABLE_NOT_FOUND, name);
-    db_.Exec("DELETE FROM temp.dblib_variables WHERE name = '" + key + "'");
+    db_.Exec(std::string("DELETE FROM ") + TableOf(db_.Flavour()) + " WHERE name = '" + key + "'");
     binary_.erase(key);
 }
 
@@ -54,8 +68,10 @@ std::string TDbVariables::Assignment(const std::string& name, const std::string&
     std::string key = Key(name);
     auto it = binary_.find(key);
     if (it == binary_.end()) throw TDbException(SQLE_VARIABLE_NOT_FOUND, name);
-    std::string value = it->second ? "CAST((" + expr + ") AS BLOB)" : "(" + expr + ")";
-    return "UPDATE temp.dblib_variables SET value = " + value + " WHERE name = '" + key + "'";
+    bool server = db_.Flavour() == TDbFlavour::Server;
+    std::string value = it->second ? "CAST((" + expr + ") AS " + (server ? "bytea" : "BLOB") + ")" : "(" + expr + ")";
+    return std::string("UPDATE ") + TableOf(db_.Flavour()) + " SET " + ValueColumn(db_.Flavour(), it->second) +
+           " = " + value + " WHERE name = '" + key + "'";
 }
 
 std::string TDbVariables::Substitute(const std::string& text) const {

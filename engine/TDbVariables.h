@@ -25,6 +25,7 @@ public:
 
 private:
     static std::string Key(const std::string& name);
+    std::string Read(const std::string& key) const;
 
     TDbDriver& db_;
     std::map<std::string, bool> binary_; // upper-cased name -> LONG BINARY

@@ -9,6 +9,9 @@
 //   Says whether the engine can use the file: exit code 0 when it is a sound database of the
 //   engine holding every table of the schema; 3 when it is not, and holds no journal data (it
 //   may be replaced); 4 when it is not, and may hold journal data (it must be kept for repair).
+// garagio-dbinit --server CONNECTION [--dba-password PASSWORD] [--schema SQLFILE]
+//   The same in an empty database on a PostgreSQL server (ServerInit.h).
+#include "ServerInit.h"
 #include "TDbCatalog.h"
 #include "TDbException.h"
 #include "TDbSqlite.h"
@@ -33,7 +36,8 @@
 namespace {
 
 const char* kUsage = "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n"
-                     "               garagio-dbinit --check ФАЙЛ [--schema ФАЙЛ_SQL]\n";
+                     "               garagio-dbinit --check ФАЙЛ [--schema ФАЙЛ_SQL]\n"
+                     "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
 
 enum ExitCode { Done = 0, Failed = 1, Usage = 2, NotUsableNoData = 3, NotUsableMayHoldData = 4 };
 
@@ -227,11 +231,14 @@ int Check(const std::string& file, const std::string& script) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file, schema, password = "SQL"; // the engine's well-known initial password
-    bool check = false;
+    std::string file, schema, server, password = "SQL"; // the engine's well-known initial password
+    bool check = false, toServer = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--dba-password" && i + 1 < argc) password = argv[++i];
+        if (arg == "--server" && i + 1 < argc) {
+            server = argv[++i];
+            toServer = true;
+        } else if (arg == "--dba-password" && i + 1 < argc) password = argv[++i];
         else if (arg.rfind("--dba-password=", 0) == 0) password = arg.substr(15);
         else if (arg == "--schema" && i + 1 < argc) schema = argv[++i];
         else if (arg == "--check") check = true;
@@ -241,7 +248,7 @@ int main(int argc, char** argv) {
             return Usage;
         }
     }
-    if (file.empty()) {
+    if (file.empty() == !toServer || (check && toServer)) {
         std::fputs(kUsage, stderr);
         return Usage;
     }
@@ -256,5 +263,6 @@ int main(int argc, char** argv) {
         }
         script = all.str();
     }
+    if (toServer) return InitServer(server, password, script);
     return check ? Check(file, script) : Create(file, password, script);
 }

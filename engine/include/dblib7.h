@@ -187,6 +187,7 @@ typedef int (*db_message_callback)(struct sqlca* ca, unsigned short msg_type, in
 #define SQLE_ROW_UPDATED_WARNING 104 /* the row changed since it was read; new values given */
 #define SQLE_NO_MEMORY -78
 #define SQLE_DATABASE_NOT_FOUND -83
+#define SQLE_ENGINE_NOT_RUNNING -100 /* the database server is not found or does not answer */
 #define SQLE_CANNOT_OPEN_DATABASE -84
 #define SQLE_NOT_CONNECTED -101
 #define SQLE_INVALID_LOGON -103
