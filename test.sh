@@ -22,4 +22,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack
 # unloaded and loaded again (the engine's client library is, when a test reconnects).
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0:use_tls=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The suites that run on both back ends need a database server: a throw-away cluster on a local
+# socket for this run (unless one is named already), stopped at the end.
+if [ -z "${GARAGIO_TEST_SERVER:-}" ]; then
+  eval "$(scripts/pg-test-cluster.sh start)"
+  trap 'scripts/pg-test-cluster.sh stop "$GARAGIO_TEST_SERVER_DIR"' EXIT
+fi
 ctest --test-dir "$dir" --output-on-failure -j2

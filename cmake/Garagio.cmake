@@ -11,10 +11,12 @@ function(garagio_add_subfolders dir)
   endforeach()
 endfunction()
 
-# garagio_add_test(NAME name SOURCES ... LIBS ... [ENV var=value ...])
-# One GoogleTest program; each of its tests becomes a CTest test.
+# garagio_add_test(NAME name SOURCES ... LIBS ... [ENV var=value] [BOTH_BACKENDS])
+# One GoogleTest program; each of its tests becomes a CTest test. BOTH_BACKENDS: the program's
+# tests run a second time against the database server (named "server.<test>", with
+# GARAGIO_TEST_BACKEND=server; tests/support/TestServer.h).
 function(garagio_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "BOTH_BACKENDS" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE GARAGIO_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
@@ -25,6 +27,14 @@ function(garagio_add_test)
     list(APPEND properties ENVIRONMENT "${T_ENV}")
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(T_BOTH_BACKENDS)
+    if(T_ENV)
+      message(FATAL_ERROR "${T_NAME}: BOTH_BACKENDS takes no ENV")
+    endif()
+    target_link_libraries(${T_NAME} PRIVATE garagio_test_server)
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX server.
+                         PROPERTIES TIMEOUT 300 ENVIRONMENT GARAGIO_TEST_BACKEND=server)
+  endif()
 endfunction()
 
 # garagio_export_headers(TARGET PREFIX)

@@ -15,10 +15,9 @@ namespace {
 std::string ShortName(std::string key) {
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return (char)std::tolower(c); });
     static const std::pair<const char*, const char*> longNames[] = {
-        {"userid", "uid"},       {"password", "pwd"},         {"databasefile", "dbf"},
-        {"databasename", "dbn"}, {"enginename", "eng"},       {"connectionname", "con"},
-        {"autostop", "astop"},   {"databaseswitches", "dbs"}, {"servername", "eng"},
-        {"commlinks", "links"},
+        {"userid", "uid"},     {"password", "pwd"},       {"databasefile", "dbf"}, {"databasename", "dbn"},
+        {"enginename", "eng"}, {"connectionname", "con"}, {"autostop", "astop"},   {"databaseswitches", "dbs"},
+        {"servername", "eng"}, {"commlinks", "links"},
     };
     for (auto& [from, to] : longNames)
         if (key == from) return to;
@@ -62,8 +61,8 @@ bool TDbConnectString::TcpipLink(const std::string& links, std::map<std::string,
         params.clear();
         if (open == std::string::npos) return true;
         size_t close = link.find_last_of("})");
-        std::string inside = link.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
-                                                                                                 : close - open - 1);
+        std::string inside =
+            link.substr(open + 1, close == std::string::npos || close < open ? std::string::npos : close - open - 1);
         size_t k = 0;
         while (k <= inside.size()) {
             size_t semi = inside.find(';', k);

@@ -79,10 +79,10 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool dropped_ = false;
-    TDbCatalogGuard guard_; // outlives db_, which consults it
-    std::unique_ptr<TDbDriver> db_; // outlives everything below, which uses it
-    TDbSqlite* file_ = nullptr;     // db_, when it is a database file
-    TDbPg* server_ = nullptr;       // db_, when it is a server's database
+    TDbCatalogGuard guard_;            // outlives db_, which consults it
+    std::unique_ptr<TDbDriver> db_;    // outlives everything below, which uses it
+    TDbSqlite* file_ = nullptr;        // db_, when it is a database file
+    TDbPg* server_ = nullptr;          // db_, when it is a server's database
     std::optional<TDbTransaction> tx_; // the chained transaction, from the first change on
     std::map<db_stmt_no, std::unique_ptr<TDbStatement>> statements_;
     std::unordered_map<std::string, std::unique_ptr<TDbCursor>> cursors_;

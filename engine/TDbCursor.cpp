@@ -58,8 +58,8 @@ TDbCursor::TDbCursor(TDbConnection& conn, TDbStatement& stmt, db_stmt_no stmtNo,
     std::string rowid = Table().empty() ? std::string() : conn.Driver().RowIdOf(Table());
     if (!rowid.empty() && first < tokens.size() && tokens[first].IsWord("SELECT") && !PositionalOrder(tokens) &&
         !HasAnyWord(tokens, {"GROUP", "DISTINCT", "UNION", "INTERSECT", "EXCEPT"})) {
-        std::string augmented = TDbSqlLexer::Join({tokens.begin(), tokens.begin() + first + 1}) + " " + rowid +
-                                " AS " + kRowidName + "," + TDbSqlLexer::Join({tokens.begin() + first + 1, tokens.end()});
+        std::string augmented = TDbSqlLexer::Join({tokens.begin(), tokens.begin() + first + 1}) + " " + rowid + " AS " +
+                                kRowidName + "," + TDbSqlLexer::Join({tokens.begin() + first + 1, tokens.end()});
         try {
             run_ = conn.Driver().Prepare(augmented);
             if (run_ && run_->ColumnCount() == ColumnCount() + 1) {
@@ -357,7 +357,8 @@ void TDbCursor::Delete(int32_t& rowCount) {
     std::string table = Table();
     if (table.empty() || !base_) throw TDbException(SQLE_NON_UPDATEABLE_CURSOR, name_);
     conn_.BeforeWrite();
-    auto del = conn_.Driver().Prepare("DELETE FROM " + Quote(table) + " WHERE " + conn_.Driver().RowIdOf(table) + " = ?");
+    auto del =
+        conn_.Driver().Prepare("DELETE FROM " + Quote(table) + " WHERE " + conn_.Driver().RowIdOf(table) + " = ?");
     del->Bind(1, TDbValue::OfInt(rowid));
     while (del->Step()) {}
     rowCount = (int32_t)conn_.Driver().Changes();

@@ -140,8 +140,7 @@ std::string ServerParams(std::vector<TDbToken>& tokens) {
         else if (t.text[0] == '$' && std::isdigit((unsigned char)t.text[1])) {
             highest = std::max(highest, std::atoi(t.text.c_str() + 1));
             continue;
-        }
-        else if (t.text[0] == ':' || t.text[0] == '@') {
+        } else if (t.text[0] == ':' || t.text[0] == '@') {
             auto [it, fresh] = named.emplace(t.text, highest + 1);
             if (fresh) ++highest;
             n = it->second;
@@ -233,15 +232,16 @@ void TDbPg::Open(const TDbPgLogin& login) {
         bool needsPassword = PQconnectionNeedsPassword(conn_) != 0;
         PQfinish(conn_);
         conn_ = nullptr;
+        const std::string sqlState = StateOf(message);
+        const std::string text = TextAfterState(message, sqlState);
         TDbSecret::Wipe(message); // never shown as it is: it may name the user
         if (cancelled) throw TDbException(SQLE_INTERRUPTED);
         if (timedOut) throw TDbException(SQLE_ENGINE_NOT_RUNNING, login.host);
-        std::string sqlState = StateOf(message);
         if (needsPassword || sqlState == "28P01" || sqlState == "28000" || sqlState == "42501")
             throw TDbException(SQLE_INVALID_LOGON);
         if (sqlState == "3D000") throw TDbException(SQLE_DATABASE_NOT_FOUND, login.database);
         if (sqlState == "53300") throw TDbException(SQLE_DATABASE_BUSY);
-        throw TDbException(SQLE_ENGINE_NOT_RUNNING, TextAfterState(message, sqlState));
+        throw TDbException(SQLE_ENGINE_NOT_RUNNING, text);
     }
     PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     PQsetNoticeReceiver(conn_, NoticeReceiver, this);
@@ -449,12 +449,16 @@ std::vector<pg_result*> TDbPg::Run(const Command& cmd) {
         std::string savepoint = std::string("SAVEPOINT ") + kSavepoint,
                     release = std::string("RELEASE SAVEPOINT ") + kSavepoint;
         if (protect) {
-            send([&](pg_conn* c) { return PQsendQueryParams(c, savepoint.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0); });
+            send([&](pg_conn* c) {
+                return PQsendQueryParams(c, savepoint.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            });
             ++first;
         }
         for (auto& f : cmd.sends) send(f);
         if (protect)
-            send([&](pg_conn* c) { return PQsendQueryParams(c, release.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0); });
+            send([&](pg_conn* c) {
+                return PQsendQueryParams(c, release.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            });
         if (!PQpipelineSync(conn_)) {
             PQexitPipelineMode(conn_);
             RaiseConnection();
@@ -475,7 +479,8 @@ std::vector<pg_result*> TDbPg::Run(const Command& cmd) {
         }
     if (bad || failure) {
         if (protect) {
-            SimpleCommand((std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint + "; RELEASE SAVEPOINT " + kSavepoint).c_str());
+            SimpleCommand(
+                (std::string("ROLLBACK TO SAVEPOINT ") + kSavepoint + "; RELEASE SAVEPOINT " + kSavepoint).c_str());
         } else if (blockOpen_) {
             EndBlock(false);
         }
@@ -687,7 +692,8 @@ const std::map<int, TDbPgColumn>* TDbPg::Columns(uint32_t oid, std::string* tabl
         std::string id = std::to_string(oid);
         auto cols = const_cast<TDbPg*>(this)->Query(
             "SELECT a.attnum, a.attname, a.attnotnull, pg_catalog.format_type(a.atttypid, a.atttypmod), "
-            "pg_catalog.col_description(a.attrelid, a.attnum), c.relname, pg_catalog.obj_description(c.oid, 'pg_class') "
+            "pg_catalog.col_description(a.attrelid, a.attnum), c.relname, pg_catalog.obj_description(c.oid, "
+            "'pg_class') "
             "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
             "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
             {id});
@@ -766,7 +772,8 @@ void TDbPgStmt::Describe() const {
     for (int attempt = 0;; ++attempt) {
         TDbPg::Command cmd;
         cmd.sends.push_back([&](pg_conn* c) {
-            return PQsendPrepare(c, name.c_str(), sql_.c_str(), (int)types.size(), types.empty() ? nullptr : types.data());
+            return PQsendPrepare(c, name.c_str(), sql_.c_str(), (int)types.size(),
+                                 types.empty() ? nullptr : types.data());
         });
         cmd.sends.push_back([&](pg_conn* c) { return PQsendDescribePrepared(c, name.c_str()); });
         try {
@@ -784,7 +791,8 @@ void TDbPgStmt::Describe() const {
             // A parameter the server cannot type from its place ("$2 IS NULL") is taken as text.
             const std::string marker = "parameter $";
             size_t at = std::string(e.Arg()).find(marker);
-            if (attempt > 100 || at == std::string::npos || e.Arg().find("could not determine data type") == std::string::npos)
+            if (attempt > 100 || at == std::string::npos ||
+                e.Arg().find("could not determine data type") == std::string::npos)
                 throw;
             int n = std::atoi(e.Arg().c_str() + at + marker.size());
             if (n <= 0 || n > 65535) throw;
@@ -856,7 +864,8 @@ void TDbPgStmt::Bind(int i, const TDbValue& v) {
     case TDbValue::Int: slot = std::to_string(v.i); break;
     case TDbValue::Real: {
         double whole = 0;
-        if (IsInteger(type) && std::modf(v.d, &whole) == 0 && std::fabs(v.d) < 9.2e18) slot = std::to_string((int64_t)whole);
+        if (IsInteger(type) && std::modf(v.d, &whole) == 0 && std::fabs(v.d) < 9.2e18)
+            slot = std::to_string((int64_t)whole);
         else slot = RealText(v.d);
         break;
     }
@@ -874,7 +883,9 @@ void TDbPgStmt::Bind(int i, const TDbValue& v) {
                     dt.month = 12;
                     dt.day = 30;
                 }
-                s = type == kDate ? TDbDate::DateText(dt) : type == kTime ? TDbDate::TimeText(dt) : TDbDate::TimestampText(dt);
+                s = type == kDate   ? TDbDate::DateText(dt)
+                    : type == kTime ? TDbDate::TimeText(dt)
+                                    : TDbDate::TimestampText(dt);
             }
         }
         slot = std::move(s);
@@ -1008,6 +1019,12 @@ bool TDbPgStmt::Step() {
         batch_ = 0;
         rows_ = 0;
         row_ = -1;
+        lastBatch_ = false;
+    }
+    if (!cursor_.empty() && cursorGeneration_ != db_.generation_) {
+        // The block that held the cursor has ended: the rows read ahead are of its snapshot, the
+        // rest comes from a cursor on the latest committed data.
+        rows_ = 0;
         lastBatch_ = false;
     }
     if (++row_ >= rows_) {

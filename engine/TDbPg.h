@@ -23,9 +23,9 @@
 #include "TDbValue.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>

@@ -60,13 +60,15 @@ CREATE VIEW sysuserperms AS
          CAST('N' AS char(1)) AS publishauth, CAST('N' AS char(1)) AS remotedbaauth, CAST(NULL AS varchar(255)) AS remarks,
          CAST('N' AS char(1)) AS connectauth
   UNION ALL
-  SELECT 2, 'PUBLIC', 'N', 'N', 'N', 'Y', 'N', 'N', NULL, 'N'
+  SELECT 2, CAST('PUBLIC' AS varchar(128)), CAST('N' AS char(1)), CAST('N' AS char(1)), CAST('N' AS char(1)),
+         CAST('Y' AS char(1)), CAST('N' AS char(1)), CAST('N' AS char(1)), CAST(NULL AS varchar(255)), CAST('N' AS char(1))
   UNION ALL
   SELECT CASE WHEN r.rolname = @DBALIT@ THEN 1 ELSE CAST(r.oid AS integer) END,
          CAST(coalesce(pg_catalog.shobj_description(r.oid, 'pg_authid'), substr(r.rolname, @PLEN@ + 1)) AS varchar(128)),
-         CASE WHEN r.rolname = @DBALIT@ THEN 'Y' ELSE 'N' END, CASE WHEN r.rolname = @DBALIT@ THEN 'Y' ELSE 'N' END, 'N',
-         CASE WHEN r.rolname = @DBALIT@ THEN 'Y' ELSE 'N' END, 'N', 'N', NULL,
-         CASE WHEN r.rolcanlogin THEN 'Y' ELSE 'N' END
+         CAST(CASE WHEN r.rolname = @DBALIT@ THEN 'Y' ELSE 'N' END AS char(1)),
+         CAST(CASE WHEN r.rolname = @DBALIT@ THEN 'Y' ELSE 'N' END AS char(1)), CAST('N' AS char(1)),
+         CAST(CASE WHEN r.rolname = @DBALIT@ THEN 'Y' ELSE 'N' END AS char(1)), CAST('N' AS char(1)), CAST('N' AS char(1)),
+         CAST(NULL AS varchar(255)), CAST(CASE WHEN r.rolcanlogin THEN 'Y' ELSE 'N' END AS char(1))
   FROM pg_catalog.pg_roles r
   WHERE left(r.rolname, @PLEN@) = @P@ AND r.rolname <> @P@ || 'public';
 
@@ -247,7 +249,8 @@ void CheckDatabaseName(const std::string& db) {
     for (unsigned char c : db)
         if (c < 0x20 || c == '\'' || c == '"' || c == '$' || c == '\\' || c == '.') ok = false;
     if (!ok)
-        throw TDbException(SQLE_INVALID_PARAMETER, "имя базы данных журнала: до 40 байт, без кавычек, точек, \"$\" и \"\\\"");
+        throw TDbException(SQLE_INVALID_PARAMETER,
+                           "имя базы данных журнала: до 40 байт, без кавычек, точек, \"$\" и \"\\\"");
 }
 
 std::string Prefix(const std::string& database) { return database + "."; }
@@ -338,8 +341,8 @@ void TDbPgCatalog::RevokeConnect(TDbPg& db, const std::string& user) {
 }
 
 void TDbPgCatalog::GrantMembership(TDbPg& db, const std::string& group, const std::string& member) {
-    db.Query("SELECT dblib_grant_membership($1, $2, $3, $4)", {Folded(group), Trim(group), Folded(member), Trim(member)},
-             true);
+    db.Query("SELECT dblib_grant_membership($1, $2, $3, $4)",
+             {Folded(group), Trim(group), Folded(member), Trim(member)}, true);
 }
 
 } // namespace dblib

@@ -83,10 +83,11 @@ std::string TDbPgForms::Rewrite(const std::string& text) {
             continue;
         }
         if ((tok.text == "x" || tok.text == "X") && k + 1 < t.size() && t[k + 1].kind == TDbToken::Literal) {
-            // x'0A0B' -> '\x0A0B'::bytea
+            // x'0A0B' -> CAST('\x0A0B' AS bytea) (no "::", which the engine's pass would take for a
+            // host variable)
             std::string hex = t[k + 1].text.substr(1, t[k + 1].text.size() - 2);
             tok.text.clear();
-            t[k + 1].text = "'\\x" + hex + "'::bytea";
+            t[k + 1].text = "CAST('\\x" + hex + "' AS bytea)";
         }
     }
     if (after.empty()) return TDbSqlLexer::Join(t);

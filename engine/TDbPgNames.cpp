@@ -156,11 +156,10 @@ std::vector<std::string> TDbPgNames::ResultNames(const std::string& sql, int n) 
         const TDbToken* last = sig.back();
         if (sig.size() >= 2 && IsName(*last) && !IsKeyword(*last)) {
             const TDbToken* before = sig[sig.size() - 2];
-            bool alias = before->IsWord("AS") ||
-                         (sig.size() >= 2 && !before->IsPunct(".") &&
-                          (IsName(*before) || before->kind == TDbToken::Literal || before->kind == TDbToken::Number ||
-                           before->IsPunct(")")) &&
-                          !(before->kind == TDbToken::Word && IsKeyword(*before)));
+            bool alias = before->IsWord("AS") || (sig.size() >= 2 && !before->IsPunct(".") &&
+                                                  (IsName(*before) || before->kind == TDbToken::Literal ||
+                                                   before->kind == TDbToken::Number || before->IsPunct(")")) &&
+                                                  !(before->kind == TDbToken::Word && IsKeyword(*before)));
             // "a.b" is a column reference, not an alias; "x y" with x a bare name is "x AS y".
             if (alias) name = last->Name();
         }

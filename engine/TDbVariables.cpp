@@ -20,7 +20,9 @@ bool IsIdentifier(const std::string& s) {
 
 // The table of a connection's variables: one value column of SQLite's, a text and a binary one on
 // the server.
-const char* TableOf(TDbFlavour f) { return f == TDbFlavour::Server ? "pg_temp.dblib_variables" : "temp.dblib_variables"; }
+const char* TableOf(TDbFlavour f) {
+    return f == TDbFlavour::Server ? "pg_temp.dblib_variables" : "temp.dblib_variables";
+}
 
 const char* ValueColumn(TDbFlavour f, bool binary) {
     return f == TDbFlavour::Embedded ? "value" : binary ? "bvalue" : "tvalue";
@@ -70,8 +72,8 @@ std::string TDbVariables::Assignment(const std::string& name, const std::string&
     if (it == binary_.end()) throw TDbException(SQLE_VARIABLE_NOT_FOUND, name);
     bool server = db_.Flavour() == TDbFlavour::Server;
     std::string value = it->second ? "CAST((" + expr + ") AS " + (server ? "bytea" : "BLOB") + ")" : "(" + expr + ")";
-    return std::string("UPDATE ") + TableOf(db_.Flavour()) + " SET " + ValueColumn(db_.Flavour(), it->second) +
-           " = " + value + " WHERE name = '" + key + "'";
+    return std::string("UPDATE ") + TableOf(db_.Flavour()) + " SET " + ValueColumn(db_.Flavour(), it->second) + " = " +
+           value + " WHERE name = '" + key + "'";
 }
 
 std::string TDbVariables::Substitute(const std::string& text) const {

@@ -35,9 +35,10 @@
 
 namespace {
 
-const char* kUsage = "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n"
-                     "               garagio-dbinit --check ФАЙЛ [--schema ФАЙЛ_SQL]\n"
-                     "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
+const char* kUsage =
+    "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n"
+    "               garagio-dbinit --check ФАЙЛ [--schema ФАЙЛ_SQL]\n"
+    "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
 
 enum ExitCode { Done = 0, Failed = 1, Usage = 2, NotUsableNoData = 3, NotUsableMayHoldData = 4 };
 

@@ -1,5 +1,6 @@
 // Connecting, logging in, named connections and chained transactions.
 #include "EngineFixture.h"
+#include "TestServer.h"
 
 #include <filesystem>
 #include <iterator>
@@ -11,7 +12,7 @@ TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword) {
     EXPECT_EQ(std::string(c.ca.sqlcaid, 5), "SQLCA");
     EXPECT_EQ(c.ca.sqlcabc, 136);
     Connect(c);
-    EXPECT_EQ(Column(c, "SELECT user_name FROM sys_user WHERE user_id = 1"), std::vector<std::string>{"DBA"});
+    EXPECT_EQ(Column(c, "SELECT user_name FROM SYS.SYSUSERPERMS WHERE user_id = 1"), std::vector<std::string>{"DBA"});
     EXPECT_EQ(Column(c, "select case_sensitivity || blank_padding from sysinfo"), std::vector<std::string>{"NN"});
     EXPECT_EQ(Column(c, "SELECT dummy_col FROM DUMMY"), std::vector<std::string>{"0"});
     dbpp_disconnect(&c.ca, "main");
@@ -19,8 +20,8 @@ TEST_F(EngineTest, ConnectsAsDbaWithTheInitialPassword) {
 }
 
 TEST_F(EngineTest, RefusesWrongUserOrPasswordInRussian) {
-    for (std::string s : {ConnectString("a", "sql"), ConnectString("a", ""), "uid=NOBODY;pwd=SQL;dbf=" + file_,
-                          "uid=SYS;pwd=;dbf=" + file_}) {
+    for (std::string s : {ConnectString("a", "sql"), ConnectString("a", ""), "uid=NOBODY;pwd=SQL;" + Where(),
+                          "uid=SYS;pwd=;" + Where()}) {
         Client c;
         EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 0u) << s;
         EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_LOGON);
@@ -29,6 +30,7 @@ TEST_F(EngineTest, RefusesWrongUserOrPasswordInRussian) {
 }
 
 TEST_F(EngineTest, MissingFileIsAnErrorAndIsNotCreated) {
+    if (OnServer()) GTEST_SKIP() << "database files only";
     Client c;
     std::string missing = dir_ + "/none.data";
     EXPECT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + missing).c_str()), 0u);
@@ -39,6 +41,7 @@ TEST_F(EngineTest, MissingFileIsAnErrorAndIsNotCreated) {
 }
 
 TEST_F(EngineTest, InitToolRefusesAnExistingFileAndTakesThePasswordSetting) {
+    if (OnServer()) GTEST_SKIP() << "database files only (the server's init: ServerTest)";
     EXPECT_EQ(InitDb(file_), 1);
     std::string other = dir_ + "/other.data";
     ASSERT_EQ(InitDb(other, "Секрет1"), 0);
@@ -68,7 +71,7 @@ TEST_F(EngineTest, ConnectionStringValuesMayBeQuotedAndAKeyIsGivenOnce) {
     };
     for (size_t i = 0; i < std::size(passwords); ++i) {
         Client c;
-        std::string s = "uid=u" + std::to_string(i) + ";pwd=" + quoted(passwords[i]) + " ;dbf=" + file_;
+        std::string s = "uid=u" + std::to_string(i) + ";pwd=" + quoted(passwords[i]) + " ;" + Where();
         EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 1u) << s << " " << c.Error();
         EXPECT_EQ(Column(c, "SELECT user_name FROM SYS.SYSUSERPERMS WHERE user_id = user_id( * )"),
                   std::vector<std::string>{"u" + std::to_string(i)});
@@ -77,15 +80,15 @@ TEST_F(EngineTest, ConnectionStringValuesMayBeQuotedAndAKeyIsGivenOnce) {
         std::string text, error;
     } refused[] = {
         // A repeated key is refused, whichever form names it: no "last one wins".
-        {"uid=u0;pwd=wrong;uid=DBA;pwd=SQL;dbf=" + file_,
+        {"uid=u0;pwd=wrong;uid=DBA;pwd=SQL;" + Where(),
          "-188: Неверный аргумент: параметр соединения uid задан дважды"},
-        {"UserID=u0;uid=DBA;pwd=SQL;dbf=" + file_, "-188: Неверный аргумент: параметр соединения uid задан дважды"},
-        {"uid=DBA;pwd=\"SQL;dbf=" + file_, "-188: Неверный аргумент: кавычки значения параметра соединения pwd"},
-        {"uid=DBA;pwd=\"SQ\"L;dbf=" + file_, "-188: Неверный аргумент: кавычки значения параметра соединения pwd"},
+        {"UserID=u0;uid=DBA;pwd=SQL;" + Where(), "-188: Неверный аргумент: параметр соединения uid задан дважды"},
+        {"uid=DBA;pwd=\"SQL;" + Where(), "-188: Неверный аргумент: кавычки значения параметра соединения pwd"},
+        {"uid=DBA;pwd=\"SQ\"L;" + Where(), "-188: Неверный аргумент: кавычки значения параметра соединения pwd"},
         // Unquoted values lose their blanks; the password of u1 is " y".
-        {"uid=u1;pwd= y;dbf=" + file_, "-103: Неверное имя пользователя или пароль"},
+        {"uid=u1;pwd= y;" + Where(), "-103: Неверное имя пользователя или пароль"},
         // A password that tries to name another user stays a password.
-        {"uid=u4;pwd=\";uid=DBA\";dbf=" + file_ + ";uid=DBA",
+        {"uid=u4;pwd=\";uid=DBA\";" + Where() + ";uid=DBA",
          "-188: Неверный аргумент: параметр соединения uid задан дважды"},
     };
     for (const Case& k : refused) {
@@ -95,7 +98,9 @@ TEST_F(EngineTest, ConnectionStringValuesMayBeQuotedAndAKeyIsGivenOnce) {
     }
     // Quoted names and files too; unquoted values keep inner blanks.
     Client c;
-    std::string s = "uid = \"DBA\" ; pwd=SQL; dbf=\"" + file_ + "\"";
+    std::string s = OnServer()
+                        ? "uid = \"DBA\" ; pwd=SQL; dbn=\"" + database_ + "\";" + testserver::Address::Get().Links()
+                        : "uid = \"DBA\" ; pwd=SQL; dbf=\"" + file_ + "\"";
     EXPECT_EQ(db_string_connect(&c.ca, s.c_str()), 1u) << c.Error();
 }
 
@@ -156,7 +161,8 @@ TEST_F(EngineTest, EntryPointsReportBadArgumentsInsteadOfCrashing) {
     dbpp_execute_into(&c.ca, nullptr, "esqlgate", nullptr, nullptr, nullptr);
     EXPECT_EQ(c.ca.sqlcode, SQLE_INVALID_STATEMENT);
     dbpp_execute_imm(&c.ca, "SELEKT 1", 1);
-    EXPECT_EQ(c.Error(), "-131: Синтаксическая ошибка в операторе SQL: near \"SELEKT\": syntax error");
+    EXPECT_EQ(c.Error(), OnServer() ? "-131: Синтаксическая ошибка в операторе SQL: syntax error at or near \"SELEKT\""
+                                    : "-131: Синтаксическая ошибка в операторе SQL: near \"SELEKT\": syntax error");
     dbpp_execute_imm(&c.ca, "SELECT * FROM nosuch", 1);
     EXPECT_EQ(c.Error(), "-141: Таблица не найдена: nosuch");
     EXPECT_EQ(fill_sqlda(nullptr), nullptr);
@@ -182,11 +188,13 @@ TEST_F(EngineTest, ConstraintViolationsHaveRussianMessages) {
     } cases[] = {
         {"INSERT INTO t (id, s) VALUES (1, 'x')", "-193: Повторяющееся значение ключа: t.id"},
         {"INSERT INTO t (id) VALUES (2)", "-195: Столбец не может быть пустым (NULL): t.s"},
-        {"INSERT INTO t (id, s, n) VALUES (2, 'x', 0)", "-209: Нарушено ограничение CHECK: n > 0"},
+        {"INSERT INTO t (id, s, n) VALUES (2, 'x', 0)",
+         OnServer() ? "-209: Нарушено ограничение CHECK: t_n_check" : "-209: Нарушено ограничение CHECK: n > 0"},
         {"INSERT INTO t (id, s) VALUES (2, 'абвгде')", "-638: Значение слишком длинное для столбца s"},
         {"INSERT INTO t (id, s, b) VALUES (2, 'x', x'010203')", "-638: Значение слишком длинное для столбца b"},
         {"INSERT INTO t (id, s, p) VALUES (2, 'x', 9)",
-         "-194: Нет строки, на которую ссылается внешний ключ: FOREIGN KEY constraint failed"},
+         OnServer() ? "-194: Нет строки, на которую ссылается внешний ключ: t_p_fkey"
+                    : "-194: Нет строки, на которую ссылается внешний ключ: FOREIGN KEY constraint failed"},
     };
     for (auto& k : cases) {
         dbpp_execute_imm(&c.ca, k.sql, 1);
@@ -199,6 +207,7 @@ TEST_F(EngineTest, ConstraintViolationsHaveRussianMessages) {
 }
 
 TEST_F(EngineTest, VanishedFileDropsTheConnection) {
+    if (OnServer()) GTEST_SKIP() << "database files only (a lost server: ServerTest)";
     static int dropped = 0;
     dropped = 0;
     Client c;
@@ -216,6 +225,7 @@ TEST_F(EngineTest, VanishedFileDropsTheConnection) {
 }
 
 TEST_F(EngineTest, ScriptsRunStatementByStatementAndPrepareTakesOne) {
+    if (OnServer()) GTEST_SKIP() << "the trigger is written in the embedded back end's words";
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE a (x INTEGER); -- the first table\n"

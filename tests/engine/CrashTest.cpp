@@ -27,10 +27,10 @@ TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact) {
             dbpp_commit(&ca, 0);
             if (ca.sqlcode < 0) _exit(1);
         }
-        for (int i = 0; i < 5000; ++i) dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES (hex(randomblob(16)))", 1);
+        for (int i = 0; i < 5000; ++i) dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES ('uncommitted')", 1);
         if (write(ready[1], "x", 1) != 1) _exit(1);
         for (;;) {
-            dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES (hex(randomblob(16)))", 1);
+            dbpp_execute_imm(&ca, "INSERT INTO t (s) VALUES ('uncommitted')", 1);
         }
     }
     close(ready[1]);
@@ -44,7 +44,7 @@ TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact) {
 
     Client c;
     Connect(c);
-    EXPECT_EQ(Column(c, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    if (!OnServer()) EXPECT_EQ(Column(c, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(Column(c, "call sa_validate( NULL, NULL, 'full' )"), std::vector<std::string>{"Ошибок не обнаружено"});
     EXPECT_EQ(Column(c, "SELECT count(*) FROM t"), std::vector<std::string>{"100"});
     EXPECT_EQ(Column(c, "SELECT count(*) FROM t WHERE s LIKE 'committed %'"), std::vector<std::string>{"100"});

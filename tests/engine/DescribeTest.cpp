@@ -65,10 +65,11 @@ TEST_F(EngineTest, ExpressionsKeepNumbersNumbers) {
     Connect(c);
     Exec(c, "CREATE TABLE t (n NUMERIC(10,2), s VARCHAR(10), d DATE, i INTEGER)");
     db_stmt_no no = 0;
-    dbpp_prepare_describe(&c.ca, nullptr, "esqlgate", &no,
-                          "SELECT count(*), COUNT(s) AS cnt, sum(n) total, avg(i), n * 2, i + 1, upper(s), "
-                          "s || 'x', max(d) AS last, min(i), 'text', 42, 1.5, (i), cast(i AS VARCHAR(5)) FROM t",
-                          nullptr, nullptr, 3, 0);
+    dbpp_prepare_describe(
+        &c.ca, nullptr, "esqlgate", &no,
+        "SELECT count(*), COUNT(s) AS cnt, sum(n) total, avg(i), n * 2, i + 1, upper(s), "
+        "s || 'x', max(d) AS last, min(i), 'text', 42, 1.5, (i), cast(i AS VARCHAR(5)) FROM t GROUP BY n, s, i",
+        nullptr, nullptr, 3, 0);
     ASSERT_OK(c);
     Descriptor da(20);
     dbpp_describe(&c.ca, nullptr, "esqlgate", &no, da.da, 9);

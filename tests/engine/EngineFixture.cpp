@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "TempDir.h"
+#include "TestServer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,16 @@ std::string Client::Error() {
     return std::to_string(ca.sqlcode) + ": " + sqlerror_message(&ca, buf, sizeof buf);
 }
 
+bool EngineTest::OnServer() { return testserver::Wanted(); }
+
 void EngineTest::SetUp() {
     dir_ = NewTempFolder("engine_test_");
     file_ = dir_ + "/garagio.data";
+    if (OnServer()) {
+        database_ = testserver::NewDatabase("engine_");
+        ASSERT_EQ(testserver::InitJournal(database_), 0);
+        return;
+    }
     // One database made by the init tool serves as the template of every test's own copy.
     struct Template {
         std::string dir, file;
@@ -30,7 +38,10 @@ void EngineTest::SetUp() {
     std::filesystem::copy_file(base.file, file_);
 }
 
-void EngineTest::TearDown() { std::filesystem::remove_all(dir_); }
+void EngineTest::TearDown() {
+    if (!database_.empty()) testserver::DropDatabase(database_);
+    std::filesystem::remove_all(dir_);
+}
 
 int EngineTest::InitDb(const std::string& file, const std::string& password) {
     pid_t pid = fork();
@@ -45,8 +56,12 @@ int EngineTest::InitDb(const std::string& file, const std::string& password) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string EngineTest::Where() const {
+    return OnServer() ? "dbn=" + database_ + ";" + testserver::Address::Get().Links() : "dbf=" + file_;
+}
+
 std::string EngineTest::ConnectString(const std::string& name, const std::string& pwd) const {
-    return "uid=DBA;pwd=" + pwd + ";dbf=" + file_ + ";start=dbeng7 -q;astop=yes;con=" + name;
+    return "uid=DBA;pwd=" + pwd + ";" + Where() + ";start=dbeng7 -q;astop=yes;con=" + name;
 }
 
 void EngineTest::Connect(Client& c, const std::string& name) {

@@ -34,9 +34,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // True on the suite's run against the database server (TestServer.h).
+    static bool OnServer();
     // Runs the init tool; its exit code.
     static int InitDb(const std::string& file, const std::string& password = {});
     std::string ConnectString(const std::string& name, const std::string& pwd = "SQL") const;
+    // The part of a connection string that names the test's database: "dbf=FILE", or on the
+    // server "dbn=DATABASE;links=tcpip{...}".
+    std::string Where() const;
     // Connects c under name and checks success.
     void Connect(Client& c, const std::string& name = "main");
     // Executes a statement at once and checks success.
@@ -53,6 +58,7 @@ protected:
     std::vector<std::string> Column(Client& c, const std::string& sql);
 
     std::string dir_, file_;
+    std::string database_; // on the server
 };
 
 #define ASSERT_OK(c) ASSERT_GE((c).ca.sqlcode, 0) << (c).Error()

@@ -202,7 +202,8 @@ TEST_F(EngineTest, EveryTypeRoundTripsWithNulls) {
     free_filled_sqlda(da);
     // Stored forms: dates as ISO text, a midnight timestamp as the bare date.
     EXPECT_EQ(Column(c, "SELECT c10 || '|' || c11 || '|' || c12 FROM t WHERE k = 1"),
-              std::vector<std::string>{"2005-03-05|13:45:10|2024-02-29 23:59:58.120000"});
+              std::vector<std::string>{OnServer() ? "2005-03-05|13:45:10|2024-02-29 23:59:58.12"
+                                                  : "2005-03-05|13:45:10|2024-02-29 23:59:58.120000"});
 }
 
 TEST_F(EngineTest, DatesCompareWithDateAndTimestampParameters) {
@@ -275,7 +276,13 @@ TEST_F(EngineTest, LongValuesAreReadInPieces) {
     Client c;
     Connect(c);
     Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, b LONG BINARY, s LONG VARCHAR)");
-    Exec(c, "INSERT INTO t (b, s) VALUES (randomblob(7000), 'Длинный текст')");
+    std::string hex7000;
+    for (int i = 0; i < 7000; ++i) {
+        char h[3];
+        std::snprintf(h, sizeof h, "%02X", (i * 7919 + i / 256) & 0xff);
+        hex7000 += h;
+    }
+    Exec(c, "INSERT INTO t (b, s) VALUES (x'" + hex7000 + "', 'Длинный текст')");
     Exec(c, "INSERT INTO t (b, s) VALUES (NULL, NULL)");
     Exec(c, "INSERT INTO t (b, s) VALUES (x'', '')");
     sqlda* da = nullptr;
@@ -380,8 +387,9 @@ TEST_F(EngineTest, ServerVariablesHoldValuesAssembledInPieces) {
     }
     Exec(c, "SET vText = vText || ' и конец'");
     Exec(c, "INSERT INTO t (b, s) VALUES (vData, vText)");
-    EXPECT_EQ(Column(c, "SELECT hex(b) || ' ' || typeof(b) || ' ' || s FROM t"),
-              std::vector<std::string>{"010002FF blob Начало и конец"});
+    EXPECT_EQ(Column(c, OnServer() ? "SELECT upper(encode(b, 'hex')) || ' ' || pg_typeof(b) || ' ' || s FROM t"
+                                   : "SELECT hex(b) || ' ' || typeof(b) || ' ' || s FROM t"),
+              std::vector<std::string>{OnServer() ? "010002FF bytea Начало и конец" : "010002FF blob Начало и конец"});
     Exec(c, "DROP VARIABLE vData");
     dbpp_execute_imm(&c.ca, "DROP VARIABLE vData", 1);
     EXPECT_EQ(c.Error(), "-260: Переменная не найдена: vData");
