@@ -198,8 +198,10 @@ void TDbPg::Open(const TDbPgLogin& login) {
     add("user", login.user);
     add("password", login.password);
     add("sslmode", login.sslmode);
-    add("application_name", "Garagio");
-    add("client_encoding", "UTF8");
+    // Values that outlive the connect call (the lists hold pointers into them).
+    const std::string application = "Garagio", encoding = "UTF8";
+    add("application_name", application);
+    add("client_encoding", encoding);
     add("options", options);
     keys.push_back(nullptr);
     values.push_back(nullptr);
