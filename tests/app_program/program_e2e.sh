@@ -33,6 +33,9 @@ done
 grep -qx "Exec=\"$D/Garagio\"" "$D/garagio.desktop" || fail "the desktop entry does not start $D/Garagio"
 readelf -d "$D/Garagio" | grep -q 'RUNPATH.*\[\$ORIGIN\]' || fail "Garagio has no RUNPATH \$ORIGIN"
 
+# Under the sanitizers dlopen is called from the sanitizer's runtime, whose run path is not the
+# program's: the installation folder is named to the loader (the plain build finds it by RUNPATH).
+export LD_LIBRARY_PATH="$D${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export XDG_RUNTIME_DIR="$D/run" XDG_CONFIG_HOME="$D/config"
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"

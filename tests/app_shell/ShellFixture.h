@@ -25,7 +25,9 @@ public:
         namespace fs = std::filesystem;
         const fs::path bin = GARAGIO_TEST_BIN_DIR;
         fs::create_directories(Folder.Path / "Sybase");
-        for (const char* file : {"libdblib7.so", "garagio-dbinit"})
+        // The gateway in Sybase/ too: under the sanitizers dlopen is called from the sanitizer's
+        // runtime, whose run path does not lead to the program's folder, and the binding looks there next.
+        for (const char* file : {"libdblib7.so", "garagio-dbinit", "libesqlgate70.so"})
             fs::create_symlink(bin / file, Folder.Path / "Sybase" / file);
         fs::copy_file(fs::path(GARAGIO_SOURCE_DIR) / "app/garagio.sql", Folder.Path / "Sybase/garagio.sql");
         Run("'" + (bin / "garagioprep").string() + "' '" + D() + "'");

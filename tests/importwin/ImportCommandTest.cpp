@@ -16,14 +16,6 @@ namespace {
 
 class ImportCommandTest : public ShellTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        // Under the sanitizers dlopen is called from the sanitizer's runtime, whose run path does
-        // not lead to the test's folder: the gateway gets a link where the binding looks next.
-        std::filesystem::create_symlink(std::string(GARAGIO_TEST_BIN_DIR) + "/libesqlgate70.so",
-                                        Inst.D() + "/Sybase/libesqlgate70.so");
-    }
-
     // The import window as the program's entry makes it.
     static void MakeImportWindows(TElSys& sys) {
         sys.ImportWindowFactory = [s = &sys] {
