@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testserver {
 
@@ -110,17 +111,20 @@ inline std::string QuotedName(const std::string& name) {
     return out + "\"";
 }
 
-// Runs garagio-dbinit --server on database; its exit code.
-inline int InitJournal(const std::string& database, const std::string& dbaPassword = {}) {
+// Runs garagio-dbinit --server on database (with a schema script when given); its exit code.
+inline int InitJournal(const std::string& database, const std::string& dbaPassword = {},
+                       const std::string& schema = {}) {
     const Address& a = Address::Get();
-    std::string cs = "uid=" + a.user + ";pwd=" + a.password + ";dbn=" + database + ";" + a.Links();
+    std::vector<std::string> args = {std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-dbinit", "--server",
+                                     "uid=" + a.user + ";pwd=" + a.password + ";dbn=" + database + ";" + a.Links()};
+    if (!dbaPassword.empty()) args.insert(args.end(), {"--dba-password", dbaPassword});
+    if (!schema.empty()) args.insert(args.end(), {"--schema", schema});
     pid_t pid = fork();
     if (pid == 0) {
-        std::string tool = std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-dbinit";
-        if (dbaPassword.empty()) execl(tool.c_str(), tool.c_str(), "--server", cs.c_str(), (char*)nullptr);
-        else
-            execl(tool.c_str(), tool.c_str(), "--server", cs.c_str(), "--dba-password", dbaPassword.c_str(),
-                  (char*)nullptr);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
