@@ -155,6 +155,7 @@ QWidget* TCVDBFilterWCl::BuildTreePage() {
     oTVFilter->setSelectionMode(QAbstractItemView::SingleSelection);
     oTVFilter->setEditTriggers(QAbstractItemView::NoEditTriggers);
     oTVFilter->setIndentation(16);
+    oTVFilter->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
     Root = AddTreeItem(nullptr, fiAnd, QString(), QString());
     // Always expanded: a collapse is undone at once.
     connect(oTVFilter, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { item->setExpanded(true); });
@@ -467,6 +468,7 @@ void TCVDBFilterWCl::UpdateButtons() {
     TFilter described;
     TreeToFilter(Root, described, nullptr);
     Edit1->setText(QString::fromStdString(described.Describe(DataSet)));
+    Edit1->setCursorPosition(0);
 }
 
 // --- Favourites ---

@@ -118,6 +118,11 @@ void TDemoRecordList::keyPressEvent(QKeyEvent* event) {
             Rebuild();
         });
     if (IsDBShortCut(10, key, mods)) return FieldMenu(10);
+    if (IsDBShortCut(5, key, mods)) return Guarded([&] { Center.FindDlg(form); });
+    if (IsDBShortCut(6, key, mods)) return Guarded([&] { Center.FindNext(); });
+    if (IsDBShortCut(7, key, mods)) return Guarded([&] { Center.FindPrev(); });
+    if (IsDBShortCut(8, key, mods)) return Guarded([&] { Center.FilterDlg(form); });
+    if (IsDBShortCut(9, key, mods)) return Guarded([&] { Center.DelFilter(); });
     switch (key) {
     case Qt::Key_Up: return Move(-1);
     case Qt::Key_Down: return Move(1);

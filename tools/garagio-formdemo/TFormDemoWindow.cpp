@@ -65,7 +65,11 @@ TFormDemoWindow::TFormDemoWindow(TSaDb& db, const std::string& table, const std:
     AddAction("Удалить запись", 3, [this] { DsCenter.RecordDel(); });
     tools->addSeparator();
     AddAction("Сортировка...", 4, [this, form] { DsCenter.OrderDlg(form); });
+    AddAction("Поиск...", 5, [this, form] { DsCenter.FindDlg(form); });
+    AddAction("Найти дальше", 6, [this] { DsCenter.FindNext(); });
+    AddAction("Найти прежде", 7, [this] { DsCenter.FindPrev(); });
     AddAction("Поиск по полю...", 10, [this] { RecordList->FieldMenu(10); });
+    AddAction("Фильтр...", 8, [this, form] { DsCenter.FilterDlg(form); });
     AddAction("Снять фильтр", 9, [this] { DsCenter.DelFilter(); });
     Status = new QLabel(this);
     statusBar()->addWidget(Status);

@@ -1,5 +1,5 @@
 // garagio-formdemo -c CONNECTION [--table NAME] [--keys KEYS] [--order ORDER] [--sys-path DIR]
-//                  [--scene order|edit|insert|menu]
+//                  [--scene order|edit|insert|menu|filter|filtered]
 // Shows one table of a journal database through a record controller: the record list (arrows,
 // Ctrl+Ins new, Ctrl+Enter edit, F9 view, Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, right
 // click: field menu). With --scene it opens that window by itself and prints "ready X Y W H" (the
@@ -24,7 +24,7 @@ namespace {
 
 int Usage() {
     std::cerr << "Использование: garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ [--table ТАБЛИЦА] [--keys КЛЮЧИ] "
-                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene order|edit|insert|menu]\n";
+                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene order|edit|insert|menu|filter|filtered]\n";
     return 2;
 }
 
@@ -46,6 +46,15 @@ void ReportWhenUp(QWidget* main) {
         });
     });
     timer->start();
+}
+
+// Prints the main window's area once it has painted.
+void ReportWindow(QWidget* main) {
+    QTimer::singleShot(600, main, [main] {
+        const QRect area = main->frameGeometry();
+        std::printf("ready %d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+        std::fflush(stdout);
+    });
 }
 
 } // namespace
@@ -92,13 +101,26 @@ int main(int argc, char** argv) {
         window->List()->setFocus();
         if (!scene.empty()) {
             TFormDemoWindow* w = window.get();
-            ReportWhenUp(w);
+            if (scene == "filtered") ReportWindow(w);
+            else ReportWhenUp(w);
             QTimer::singleShot(300, w, [w, scene] {
                 w->DataSet().MoveBy(1);
                 if (scene == "order") w->Center().OrderDlg(w);
                 else if (scene == "edit") w->Center().RecordEdit(w);
                 else if (scene == "insert") w->Center().RecordNew(w);
                 else if (scene == "menu") w->List()->FieldMenu(10);
+                else if (scene == "filter" || scene == "filtered") {
+                    // Cars of the VAZ works that have run and whose owner's name ends in "-ов".
+                    TFilter& filter = w->Center().Filter();
+                    filter.Clear();
+                    TFilterItem* makes = filter.AddNode(fiOr);
+                    filter.AddCond(fiMask, "ВАЗ%", makes, "sCarFirm");
+                    filter.AddCond(fiMask, "Лада%", makes, "sCarFirm");
+                    filter.AddCond(fiGreaterEqual, "1000", nullptr, "iCarRun");
+                    filter.AddCond(fiMask, "%ов %", nullptr, "sCarOwner");
+                    if (scene == "filter") w->Center().FilterDlg(w);
+                    else w->Center().ApplyFilter();
+                }
             });
         }
         code = app.exec();

@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bin/garagio-gendata" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --no-schema --cars 40 >/dev/null
 
 unset QT_QPA_PLATFORM
-for scene in ${SCENES:-order edit insert menu}; do
+for scene in ${SCENES:-order edit insert menu filter filtered}; do
   fifo="$work/fifo"
   mkfifo "$fifo"
   "$build/bin/garagio-formdemo" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --scene "$scene" >"$fifo" &
