@@ -5,7 +5,7 @@
 // showing the last row), a raw sqlite3_step loop over the same SELECT (the floor) and SQLite
 // seeking the prefixes in the index by itself (the prefix search's floor). The rows
 // the dataset fetched for Last and the peak memory of a process that browses First -> Last ->
-// First are reported as counters.
+// First are reported as counters. GARAGIO_BENCH_JOURNAL=FILE keeps the journal for later runs.
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
 #include "dataaccess/TSaDb.h"
@@ -57,11 +57,42 @@ struct Journal {
 
     Journal() {
         if (const char* n = std::getenv("GARAGIO_BENCH_CARS")) cars = std::atoll(n);
-        // In the temporary folder (TMPDIR when set).
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dataset_bench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir = tmpl;
-        file = dir + "/garagio.data";
+        // GARAGIO_BENCH_JOURNAL=FILE keeps the journal in FILE and uses it again when it exists
+        // (one journal for runs against two builds of the engine).
+        // GARAGIO_BENCH_CARS must then name the size the kept journal was made with.
+        if (const char* kept = std::getenv("GARAGIO_BENCH_JOURNAL")) {
+            file = kept;
+        } else {
+            // In the temporary folder (TMPDIR when set).
+            std::string tmpl = (std::filesystem::temp_directory_path() / "dataset_bench_XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) std::abort();
+            dir = tmpl;
+            file = dir + "/garagio.data";
+        }
+        if (!std::filesystem::exists(file)) Generate();
+        // Does the engine take the null substitute in ORDER BY?
+        TSaDb db;
+        Configure(db, file);
+        db.SetActive(true);
+        TSaDs probe;
+        probe.SetSaDb(&db);
+        probe.SetDsType(dsTable);
+        probe.SetTblNames("tblCars");
+        probe.SetTblKeys("idRec");
+        probe.SetTblWhere("idRec < 0");
+        probe.SetTblOrder(order);
+        try {
+            probe.Open();
+        } catch (const std::exception& e) {
+            order = kPlainOrder;
+            label = "order sCarNum without null substitute (engine: " + std::string(e.what()) + ")";
+            std::fprintf(stderr, "%s\n", label.c_str());
+        }
+    }
+    ~Journal() {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    void Generate() {
         std::string cmd = "'" + BinDir() + "/garagio-dbinit' '" + file + "' >/dev/null";
         if (std::system(cmd.c_str()) != 0) std::abort();
         TSaDb db;
@@ -79,23 +110,7 @@ struct Journal {
         std::fprintf(stderr, "schema: %s\n", schema.c_str());
         std::fprintf(stderr, "journal: %lld cars, %lld works, %lld parts in %.0f s\n", (long long)c.Cars,
                      (long long)c.Works, (long long)c.Details, secs);
-        // Does the engine take the null substitute in ORDER BY?
-        TSaDs probe;
-        probe.SetSaDb(&db);
-        probe.SetDsType(dsTable);
-        probe.SetTblNames("tblCars");
-        probe.SetTblKeys("idRec");
-        probe.SetTblWhere("idRec < 0");
-        probe.SetTblOrder(order);
-        try {
-            probe.Open();
-        } catch (const std::exception& e) {
-            order = kPlainOrder;
-            label = "order sCarNum without null substitute (engine: " + std::string(e.what()) + ")";
-            std::fprintf(stderr, "%s\n", label.c_str());
-        }
     }
-    ~Journal() { std::filesystem::remove_all(dir); }
 };
 
 Journal& J() {
