@@ -4,7 +4,9 @@
 // same point (GARAGIO_REPORT_IDLE=1 for the program); the time to that line is measured, the end of
 // the run is not. The program logs in with the keys of its additional command line, as a DBA whose
 // password is not the well-known one (so no warning waits for an answer); its daily backup is made
-// once before the measured runs.
+// once before the measured runs. The login alone (a connection opened through the database
+// component, whose password check is a deliberately slow argon2id) is measured too, so that the
+// program's start can be set beside the floor with and without it.
 
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
@@ -145,6 +147,7 @@ TInstallation& Installation() {
 }
 
 double FloorSeconds = 0;
+double LoginSeconds = 0;
 double ProgramSeconds = 0;
 
 void BM_BareQtMainWindow(benchmark::State& state) {
@@ -159,6 +162,28 @@ void BM_BareQtMainWindow(benchmark::State& state) {
     FloorSeconds = total / double(state.iterations());
 }
 
+// What the program's login costs by itself: a connection to the same database as the same user,
+// opened and closed through the database component (the engine's password check included).
+void BM_Login(benchmark::State& state) {
+    TInstallation& inst = Installation();
+    TSaDb db;
+    db.SetSaSysDllPath(BinDir().string());
+    db.ConnectParams().LoginUid = "DBA";
+    db.ConnectParams().LoginPwd = Password;
+    db.ConnectParams().DatabaseFile = (inst.D / "Data/garagio.data").string();
+    db.DbBase().Monitor().SetFileMap("GaragioStartupBench-" + std::to_string(getpid()));
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        db.SetActive(true);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        db.SetActive(false);
+        total += s;
+        state.SetIterationTime(s);
+    }
+    LoginSeconds = total / double(state.iterations());
+}
+
 void BM_GaragioStartup(benchmark::State& state) {
     TInstallation& inst = Installation();
     double total = 0;
@@ -169,13 +194,18 @@ void BM_GaragioStartup(benchmark::State& state) {
     }
     ProgramSeconds = total / double(state.iterations());
     state.counters["cars"] = double(inst.Cars);
-    if (FloorSeconds > 0) state.counters["x_floor"] = ProgramSeconds / FloorSeconds;
+    if (FloorSeconds > 0) {
+        state.counters["x_floor"] = ProgramSeconds / FloorSeconds;
+        // The same start without the login's cost, beside the floor.
+        state.counters["x_floor_beyond_login"] = (ProgramSeconds - LoginSeconds) / FloorSeconds;
+    }
 }
 
 } // namespace
 
 // The floor first, so that the program's ratio to it is known when the program runs.
 BENCHMARK(BM_BareQtMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Login)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GaragioStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();
