@@ -99,6 +99,9 @@ void TElBaseWCl::BeforeShow() {
     ApplyScheme();
     TElSys* sys = ElSys();
     LoadLayout(sys ? sys->Settings() : nullptr);
+    // A window nobody sized takes the size of its layout only as it is shown: take it now, so
+    // that it is centred by its real size.
+    if (!Self->testAttribute(Qt::WA_Resized)) Self->adjustSize();
     if (Centered) CenterControl(Self, nullptr);
     FLoaded = true;
     WatchInsertions();

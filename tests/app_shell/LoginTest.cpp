@@ -10,8 +10,10 @@
 #include "shell/TElLoginWCl.h"
 #include "shell/TElUserCatalog.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -76,6 +78,10 @@ TEST_F(LoginTest, EmptyFieldsMeanTheAdministratorWithTheInitialPassword) {
         .Then([](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Вход в программу");
             EXPECT_EQ(Edited(dialog)->objectName(), "CVLabel4");
+            // Centred on the desktop by its own size.
+            const QPoint off =
+                dialog->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+            EXPECT_LE(off.manhattanLength(), 4) << off.x() << "," << off.y();
             QTest::mouseClick(dialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
         })
         .Then([&](QWidget* box) {
