@@ -8,7 +8,9 @@ build="$(cd "$1" && pwd)"
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 
 if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE:-}" != 1 ]; then
-  exec env E2E_INSIDE=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # The first display number tried comes from the process number: runs started side by side (two
+  # builds tested at once) would otherwise race for the same free number.
+  exec env E2E_INSIDE=1 xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 
