@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace dblib {
@@ -104,6 +105,28 @@ bool ClosesCondition(const TDbToken& t) {
 // The table a name qualifies, compared without regard to case.
 bool SameName(const std::string& a, const std::string& b) { return SameTextAscii(a, b); }
 
+// "coalesce( column, 'text' )" (also ifnull, isnull) from the function's token: the column, and
+// the position of the closing parenthesis; false for anything else.
+bool IsSubstitute(const Tokens& t, size_t function, std::string& column, size_t& closer) {
+    if (!(t[function].IsWord("COALESCE") || t[function].IsWord("IFNULL") || t[function].IsWord("ISNULL"))) return false;
+    const size_t open = Next(t, function);
+    const size_t name = Next(t, open);
+    const size_t comma = Next(t, name);
+    const size_t literal = Next(t, comma);
+    closer = Next(t, literal);
+    if (closer >= t.size() || !t[open].IsPunct("(") || !IsName(t[name]) || !t[comma].IsPunct(",") ||
+        t[literal].kind != TDbToken::Literal || t[literal].text[0] != '\'' || !t[closer].IsPunct(")"))
+        return false;
+    column = t[name].Name();
+    return true;
+}
+
+std::string Text(const Tokens& t, size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to; ++i) text += t[i].text;
+    return Trim(text);
+}
+
 } // namespace
 
 bool TDbLikeBound::Bounds(std::string_view pattern, uint32_t escape, std::string& low, std::string& high) {
@@ -166,6 +189,16 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
         }
     }
 
+    // The null-substitute forms of the columns elsewhere in the statement (the list's order): an
+    // index of such a form serves a LIKE on the plain column too, since a text the LIKE matches is
+    // never NULL and so equals its substitute form.
+    std::map<std::string, std::set<std::string>> substitutes;
+    for (size_t k = 0; k < t.size(); ++k) {
+        std::string column;
+        size_t closer = 0;
+        if (IsSubstitute(t, k, column, closer)) substitutes[UpperCaseAscii(column)].insert(Text(t, k, closer + 1));
+    }
+
     std::map<size_t, std::string> before, after;
     for (size_t k = 0; k < t.size(); ++k) {
         if (!t[k].IsWord("LIKE")) continue;
@@ -174,7 +207,8 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
         // The left side: a column of the table, or coalesce( column, 'text' ).
         size_t start = p;
         std::string column;
-        if (IsName(t[p])) {
+        const bool plain = IsName(t[p]);
+        if (plain) {
             column = t[p].Name();
             const size_t dot = Prev(t, p);
             if (dot < t.size() && t[dot].IsPunct(".")) {
@@ -184,16 +218,8 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
             }
         } else if (t[p].IsPunct(")") && open[p] < t.size()) {
             const size_t function = Prev(t, open[p]);
-            if (function >= t.size() ||
-                !(t[function].IsWord("COALESCE") || t[function].IsWord("IFNULL") || t[function].IsWord("ISNULL")))
-                continue;
-            const size_t name = Next(t, open[p]);
-            const size_t comma = Next(t, name);
-            const size_t literal = Next(t, comma);
-            if (literal >= t.size() || Next(t, literal) != p || !IsName(t[name]) || !t[comma].IsPunct(",") ||
-                t[literal].kind != TDbToken::Literal || t[literal].text[0] != '\'')
-                continue;
-            column = t[name].Name();
+            size_t closer = 0;
+            if (function >= t.size() || !IsSubstitute(t, function, column, closer) || closer != p) continue;
             start = function;
         } else {
             continue;
@@ -214,13 +240,17 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
         if ((opener < t.size() && !OpensCondition(t[opener])) || (closer < t.size() && !ClosesCondition(t[closer])))
             continue;
         if (!isText(table, column)) continue;
-        std::string lhs;
-        for (size_t i = start; i < k; ++i) lhs += t[i].text;
-        lhs = Trim(lhs);
         const std::string args = "(" + t[param].text + escape + ")";
+        auto range = [&](const std::string& lhs) {
+            return std::string(" and ") + lhs + " >= " + LowFunction + args + " and " + lhs + " < " + HighFunction +
+                   args;
+        };
         before[start] += "(";
-        after[end] += std::string(" and ") + lhs + " >= " + LowFunction + args + " and " + lhs + " < " + HighFunction +
-                      args + ")";
+        after[end] += range(Text(t, start, k));
+        if (plain)
+            if (auto it = substitutes.find(UpperCaseAscii(column)); it != substitutes.end())
+                for (const std::string& form : it->second) after[end] += range(form);
+        after[end] += ")";
     }
     if (before.empty()) return {};
     std::string out;

@@ -10,7 +10,10 @@
 // literal characters can match in any case form: the lowest case form of each character from
 // below, the highest with the last one stepped up from above. A row the LIKE matches always lies
 // in the range, so the result does not change; SQLite uses the range to seek in an index of the
-// left side.
+// left side. A plain column that the statement also names as "coalesce(column, 'text')" (a list
+// ordered by its null substitute) gets the range on that form too: a text the LIKE matches is
+// never NULL and so equals that form, and the list's order index then seeks instead of being
+// walked from its start until the first match.
 //
 // Where no range can be given, the functions give one that holds every text (low "" and a blob
 // above every text): a pattern that starts with "%" or "_", and the characters from the first one

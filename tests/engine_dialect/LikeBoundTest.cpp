@@ -56,6 +56,13 @@ TEST_F(LikeBoundTest, PrefixFormsOfTheDatasetSeekInTheIndex) {
         {"the number with its null substitute, in number order",
          "SELECT * FROM tblCars WHERE  ( isnull( sCarNum, ' ' )  LIKE ?)  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
          "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)"},
+        {"a find on the plain column, in the order of its null substitute",
+         "SELECT * FROM tblCars WHERE  ( sCarNum LIKE ?1  )  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
+         "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)"},
+        {"the same backwards, with a mask of its escape character",
+         "SELECT * FROM tblCars WHERE  ( sCarNum LIKE ?1 ESCAPE '\\' )  ORDER BY ISNULL( SCARNUM, ' ' ) DESC, IDREC "
+         "DESC",
+         "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)"},
         {"the plain column", "SELECT idRec FROM tblCars WHERE sCarNum LIKE ?",
          "SEARCH tblCars USING COVERING INDEX ixCarsNumList (sCarNum>? AND sCarNum<?)"},
         {"a mask with its escape character", "SELECT * FROM tblCars WHERE (sCarOwner LIKE ? ESCAPE '\\')",
@@ -118,7 +125,12 @@ TEST_F(LikeBoundTest, RandomPatternsFindTheSameRowsAsTheLikeItself) {
         for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
         return s;
     };
-    std::vector<std::pair<int64_t, std::string>> rows;
+    struct Row {
+        int64_t Id;
+        std::string Value; // as the null substitute shows it
+        bool Null;
+    };
+    std::vector<Row> rows;
     db_.Exec("BEGIN");
     for (int64_t id = 1; id <= 600; ++id) {
         const bool null = rng() % 20 == 0;
@@ -129,31 +141,38 @@ TEST_F(LikeBoundTest, RandomPatternsFindTheSameRowsAsTheLikeItself) {
         insert.Stmt()->Bind(2, value);
         insert.Stmt()->Bind(3, value);
         insert.Stmt()->Step();
-        rows.emplace_back(id, null ? std::string(" ") : number); // as the null substitute shows it
+        rows.push_back({id, null ? std::string(" ") : number, null});
     }
     db_.Exec("COMMIT");
-    const std::string forms[] = {
-        "SELECT idRec FROM tblCars WHERE isnull( sCarNum, ' ' ) LIKE ?",
-        "SELECT idRec FROM tblCars WHERE (isnull( sCarOwner, ' ' ) LIKE ? ESCAPE '\\')",
+    struct Form {
+        const char* Sql;
+        uint32_t Escape;
+        bool Substituted; // NULL taken as its substitute
+    } forms[] = {
+        {"SELECT idRec FROM tblCars WHERE isnull( sCarNum, ' ' ) LIKE ?", 0, true},
+        {"SELECT idRec FROM tblCars WHERE (isnull( sCarOwner, ' ' ) LIKE ? ESCAPE '\\')", '\\', true},
+        {"SELECT idRec FROM tblCars WHERE (sCarNum LIKE ?1 ESCAPE '\\') ORDER BY isnull( sCarNum, ' ' ), idRec", '\\',
+         false},
     };
     int bounded = 0;
     for (int i = 0; i < 400; ++i) {
         // Mostly prefixes (a row's start, in another case), some masks with wildcards inside.
-        std::string pattern = i % 3 == 0 ? text(4) : rows[rng() % rows.size()].second.substr(0, rng() % 5);
+        std::string pattern = i % 3 == 0 ? text(4) : rows[rng() % rows.size()].Value.substr(0, rng() % 5);
         if (i % 2 == 0)
             for (char& c : pattern)
                 if (c >= 'a' && c <= 'z') c = char(c - 32);
         if (i % 4 != 3) pattern += "%";
         std::string low, high;
         bounded += dblib::TDbLikeBound::Bounds(pattern, '\\', low, high);
-        for (size_t form = 0; form < 2; ++form) {
-            const uint32_t escape = form == 1 ? '\\' : 0;
+        for (const Form& form : forms) {
             std::set<int64_t> expected;
-            for (const auto& [id, value] : rows)
-                if (dblib::TDbLike::Match(pattern, value, escape)) expected.insert(id);
-            ASSERT_EQ(Keys(forms[form], pattern), expected) << "pattern '" << pattern << "', form " << form;
+            for (const Row& row : rows)
+                if ((form.Substituted || !row.Null) && dblib::TDbLike::Match(pattern, row.Value, form.Escape))
+                    expected.insert(row.Id);
+            ASSERT_EQ(Keys(form.Sql, pattern), expected) << "pattern '" << pattern << "', " << form.Sql;
         }
     }
     EXPECT_GT(bounded, 200) << "most patterns have a range";
-    EXPECT_EQ(Plan(forms[0]), "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)");
+    EXPECT_EQ(Plan(forms[0].Sql), "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)");
+    EXPECT_EQ(Plan(forms[2].Sql), "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)");
 }
