@@ -2,9 +2,10 @@
 
 #include "framework/TCVDSCenter.h"
 #include "framework/TCVDialogHost.h"
+#include "framework/TCVFavourites.h"
 #include "framework/TCVImages.h"
-#include "framework/TCVListDrag.h"
 #include "framework/TFilters.h"
+#include "framework/TreeRows.h"
 
 #include "controls/TCVEditLabel.h"
 #include "controls/TCVEditLabelExtension.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int KindRole = Qt::UserRole;      // tree nodes: the item kind
 constexpr int FieldRole = Qt::UserRole + 1; // tree conditions: the field name
 constexpr int ValueRole = Qt::UserRole + 2; // tree conditions: the value text
-constexpr int ItemRole = Qt::UserRole;      // favourite rows: the TFilter
-const char* const Unnamed = "Без имени";
 // The condition chooser's entries; entry i stands for kind i + 2.
 const QStringList Conditions = {"=", "<>", "<", "<=", ">", ">=", "маска"};
 
@@ -95,16 +94,11 @@ void PlainValue(TCVLabel* label) {
 
 } // namespace
 
-TCVDBFilterWCl::TCVDBFilterWCl(QWidget* parent) : QWidget(parent), Drag(new TCVListDrag(this)) {
+TCVDBFilterWCl::TCVDBFilterWCl(QWidget* parent) : QWidget(parent) {
     setObjectName("CVDBFilterWCl");
     BuildPanel();
-    Drag->CanDrop = [this](QTreeWidget* s, QTreeWidget* t) { return s == oLVFavor && t == oLVFavor; };
-    Drag->Drop = [this](QTreeWidget*, QTreeWidgetItem* item, QTreeWidget*, QTreeWidgetItem* before) {
-        FinishRenaming();
-        if (oLVFavor->indexOfTopLevelItem(item) >= 0) MoveFavourite(item, before);
-        UpdateButtons();
-    };
-    Drag->AddList(oLVFavor);
+    Favourites = new TCVFavourites(oLVFavor, oTBFavorUp, oTBFavorDown, oTBFavorDel, oTBFavorClear, this);
+    Favourites->Changed = [this] { UpdateButtons(); };
     UpdateButtons();
 }
 
@@ -229,8 +223,6 @@ QWidget* TCVDBFilterWCl::BuildFavouritesPage() {
     oLVFavor->setUniformRowHeights(true);
     oLVFavor->setSelectionMode(QAbstractItemView::SingleSelection);
     oLVFavor->setAllColumnsShowFocus(true);
-    oLVFavor->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::SelectedClicked);
     oLVFavor->header()->setSectionsMovable(false);
     oLVFavor->header()->resizeSection(0, 150);
     oTBFavorUp = MakeButton(page, "oTBFavorUp", "Вверх", icon(diUp));
@@ -244,13 +236,6 @@ QWidget* TCVDBFilterWCl::BuildFavouritesPage() {
     auto* row = new QHBoxLayout(page);
     row->addWidget(oLVFavor, 1);
     row->addLayout(column);
-
-    connect(oTBFavorUp, &QToolButton::clicked, this, [this] { FavorUpDownClick(-1); });
-    connect(oTBFavorDown, &QToolButton::clicked, this, [this] { FavorUpDownClick(1); });
-    connect(oTBFavorDel, &QToolButton::clicked, this, &TCVDBFilterWCl::FavorDelClick);
-    connect(oTBFavorClear, &QToolButton::clicked, this, &TCVDBFilterWCl::FavorClearClick);
-    connect(oLVFavor, &QTreeWidget::itemChanged, this, &TCVDBFilterWCl::FavouriteRenamed);
-    connect(oLVFavor, &QTreeWidget::itemSelectionChanged, this, &TCVDBFilterWCl::UpdateButtons);
     return page;
 }
 
@@ -285,18 +270,13 @@ void TCVDBFilterWCl::FieldsFilled() {
 }
 
 void TCVDBFilterWCl::Setup(TCVDSCenter* center, TDataSet* dataSet, TFilters& favourites, const TFilter& current) {
-    Filling = true;
     Center = center;
     DataSet = dataSet;
-    Favourites = &favourites;
     qDeleteAll(Root->takeChildren());
-    oLVFavor->clear();
     if (dataSet && dataSet->Active()) FillTree(Root, current.RootItem());
     oTVFilter->expandAll();
-    for (int i = 0; i < favourites.Count(); ++i) AddFavouriteRow(favourites.Item(i));
-    if (!SelectedNode()) Highlight(oTVFilter, Root);
-    if (oLVFavor->topLevelItemCount() > 0 && !Selected(oLVFavor)) Highlight(oLVFavor, oLVFavor->topLevelItem(0));
-    Filling = false;
+    Favourites->Setup(favourites, dataSet, true);
+    if (!SelectedNode()) HighlightRow(oTVFilter, Root);
     // The value is set up afresh for this controller's field.
     ShownField = oCVEL01->Caption();
     FieldChanged();
@@ -304,20 +284,17 @@ void TCVDBFilterWCl::Setup(TCVDSCenter* center, TDataSet* dataSet, TFilters& fav
 }
 
 void TCVDBFilterWCl::GetResult(TFilter& filter) {
-    FinishRenaming();
+    Favourites->FinishRenaming();
     filter.Clear();
     filter.Name.clear();
     if (oPC->currentIndex() == 0) TreeToFilter(Root, filter, nullptr);
-    else if (const TFilter* favourite = FavouriteOf(Selected(oLVFavor))) filter.Assign(*favourite);
+    else if (const TFilter* favourite = Favourites->Selected<TFilter>()) filter.Assign(*favourite);
 }
 
 void TCVDBFilterWCl::Release() {
-    Filling = true;
-    oLVFavor->clear();
-    Filling = false;
+    Favourites->Release();
     Center = nullptr;
     DataSet = nullptr;
-    Favourites = nullptr;
 }
 
 void TCVDBFilterWCl::FillTree(QTreeWidgetItem* parent, const TFilterItem& item) {
@@ -372,7 +349,7 @@ QString TCVDBFilterWCl::NodeText(uint8_t kind, const QString& fieldName, const Q
 
 bool TCVDBFilterWCl::IsCondition(const QTreeWidgetItem* node) { return node->data(0, KindRole).toInt() > fiAnd; }
 
-QTreeWidgetItem* TCVDBFilterWCl::SelectedNode() const { return Selected(oTVFilter); }
+QTreeWidgetItem* TCVDBFilterWCl::SelectedNode() const { return SelectedRow(oTVFilter); }
 
 QString TCVDBFilterWCl::ChosenFieldName() const {
     const int index = int(FieldCaptions.indexOf(oCVEL01->Caption()));
@@ -399,7 +376,7 @@ void TCVDBFilterWCl::FieldChanged() {
 void TCVDBFilterWCl::AddNodeClick(uint8_t kind) {
     QTreeWidgetItem* parent = SelectedNode();
     if (!parent || IsCondition(parent)) return;
-    Highlight(oTVFilter, AddTreeItem(parent, kind, QString(), QString()));
+    HighlightRow(oTVFilter, AddTreeItem(parent, kind, QString(), QString()));
     UpdateButtons();
 }
 
@@ -429,13 +406,13 @@ void TCVDBFilterWCl::DelClick() {
     const int at = parent->indexOfChild(node);
     delete node;
     const int count = parent->childCount();
-    Highlight(oTVFilter, count > 0 ? parent->child(qMin(at, count - 1)) : parent);
+    HighlightRow(oTVFilter, count > 0 ? parent->child(qMin(at, count - 1)) : parent);
     UpdateButtons();
 }
 
 void TCVDBFilterWCl::ClearClick() {
     qDeleteAll(Root->takeChildren());
-    Highlight(oTVFilter, Root);
+    HighlightRow(oTVFilter, Root);
     UpdateButtons();
 }
 
@@ -456,14 +433,8 @@ void TCVDBFilterWCl::UpdateButtons() {
     oTBClear->setEnabled(any);
     oTBFavor->setEnabled(any);
 
-    const QTreeWidgetItem* favourite = Selected(oLVFavor);
-    const int at = favourite ? oLVFavor->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(favourite)) : -1;
-    const int count = oLVFavor->topLevelItemCount();
-    oTBFavorUp->setEnabled(favourite && at > 0);
-    oTBFavorDown->setEnabled(favourite && at < count - 1);
-    oTBFavorDel->setEnabled(favourite != nullptr);
-    oTBFavorClear->setEnabled(count > 0);
-    oBtnOK->setEnabled(oPC->currentIndex() == 0 || favourite != nullptr);
+    Favourites->UpdateButtons();
+    oBtnOK->setEnabled(oPC->currentIndex() == 0 || Favourites->HasSelected());
 
     TFilter described;
     TreeToFilter(Root, described, nullptr);
@@ -473,113 +444,12 @@ void TCVDBFilterWCl::UpdateButtons() {
 
 // --- Favourites ---
 
-QTreeWidgetItem* TCVDBFilterWCl::Selected(const QTreeWidget* list) {
-    const QList<QTreeWidgetItem*> rows = list->selectedItems();
-    return rows.isEmpty() ? nullptr : rows.first();
-}
-
-void TCVDBFilterWCl::Highlight(QTreeWidget* list, QTreeWidgetItem* item) {
-    if (!item) return;
-    list->setCurrentItem(item);
-    item->setSelected(true);
-    list->scrollToItem(item);
-}
-
-QTreeWidgetItem* TCVDBFilterWCl::AddFavouriteRow(TFilter* item) {
-    if (item->Name.empty()) item->Name = Unnamed;
-    const bool filling = Filling;
-    Filling = true;
-    auto* row = new QTreeWidgetItem(oLVFavor);
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
-    row->setData(0, ItemRole, QVariant::fromValue(quintptr(item)));
-    row->setText(0, QString::fromStdString(item->Name));
-    row->setText(1, QString::fromStdString(item->Describe(DataSet)));
-    Filling = filling;
-    return row;
-}
-
-TFilter* TCVDBFilterWCl::FavouriteOf(const QTreeWidgetItem* row) {
-    return row ? reinterpret_cast<TFilter*>(row->data(0, ItemRole).value<quintptr>()) : nullptr;
-}
-
-void TCVDBFilterWCl::MoveFavourite(QTreeWidgetItem* row, QTreeWidgetItem* before) {
-    if (row == before) return;
-    const bool filling = Filling;
-    Filling = true;
-    oLVFavor->takeTopLevelItem(oLVFavor->indexOfTopLevelItem(row));
-    int at = before ? oLVFavor->indexOfTopLevelItem(before) : -1;
-    if (at < 0) at = oLVFavor->topLevelItemCount();
-    oLVFavor->insertTopLevelItem(at, row);
-    if (Favourites) Favourites->Move(FavouriteOf(row), at);
-    Filling = filling;
-    Highlight(oLVFavor, row);
-}
-
-void TCVDBFilterWCl::FinishRenaming() {
-    // The name editor lives in the list's viewport; taking the focus from it ends the edit.
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (w == oLVFavor->viewport()) {
-            oLVFavor->setFocus();
-            return;
-        }
-}
-
 void TCVDBFilterWCl::FavorClick() {
-    FinishRenaming();
-    if (!Favourites || Root->childCount() == 0) return;
+    Favourites->FinishRenaming();
+    if (!Favourites->HasList() || Root->childCount() == 0) return;
     auto item = std::make_unique<TFilter>();
     TreeToFilter(Root, *item, nullptr);
-    TFilter* added = Favourites->Add(std::move(item));
     oPC->setCurrentIndex(1);
-    QTreeWidgetItem* row = AddFavouriteRow(added);
-    Highlight(oLVFavor, row);
-    oLVFavor->setFocus();
-    oLVFavor->editItem(row, 0);
-    UpdateButtons();
-}
-
-void TCVDBFilterWCl::FavorUpDownClick(int step) {
-    FinishRenaming();
-    QTreeWidgetItem* row = Selected(oLVFavor);
-    if (!row) return;
-    const int to = oLVFavor->indexOfTopLevelItem(row) + step;
-    if (to < 0 || to >= oLVFavor->topLevelItemCount()) return;
-    MoveFavourite(row, step < 0 ? oLVFavor->topLevelItem(to) : oLVFavor->topLevelItem(to + 1));
-    UpdateButtons();
-}
-
-void TCVDBFilterWCl::FavouriteRenamed(QTreeWidgetItem* row, int column) {
-    if (Filling || column != 0) return;
-    TFilter* item = FavouriteOf(row);
-    if (!item) return;
-    QString name = row->text(0);
-    if (name.isEmpty()) {
-        name = Unnamed;
-        Filling = true;
-        row->setText(0, name);
-        Filling = false;
-    }
-    item->Name = name.toStdString();
-}
-
-void TCVDBFilterWCl::FavorDelClick() {
-    FinishRenaming();
-    QTreeWidgetItem* row = Selected(oLVFavor);
-    if (!row || !Favourites) return;
-    if (ShowMessageBox("Удалить?", "Вопрос", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    Favourites->Delete(Favourites->IndexOf(FavouriteOf(row)));
-    const int at = oLVFavor->indexOfTopLevelItem(row);
-    delete row;
-    const int count = oLVFavor->topLevelItemCount();
-    if (count > 0) Highlight(oLVFavor, oLVFavor->topLevelItem(qMin(at, count - 1)));
-    UpdateButtons();
-}
-
-void TCVDBFilterWCl::FavorClearClick() {
-    FinishRenaming();
-    if (!Favourites || oLVFavor->topLevelItemCount() == 0) return;
-    if (ShowMessageBox("Очистить?", "Вопрос", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    oLVFavor->clear();
-    Favourites->Clear();
+    Favourites->Add(std::move(item));
     UpdateButtons();
 }

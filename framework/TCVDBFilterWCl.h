@@ -27,7 +27,7 @@ class QTreeWidgetItem;
 class TCVDSCenter;
 class TCVEditLabel;
 class TCVLabel;
-class TCVListDrag;
+class TCVFavourites;
 class TDataSet;
 class TField;
 class TFilter;
@@ -94,28 +94,16 @@ private:
     void DelClick();
     void ClearClick();
 
-    QTreeWidgetItem* AddFavouriteRow(TFilter* item);
-    static TFilter* FavouriteOf(const QTreeWidgetItem* row);
-    static QTreeWidgetItem* Selected(const QTreeWidget* list);
-    static void Highlight(QTreeWidget* list, QTreeWidgetItem* item);
-    void MoveFavourite(QTreeWidgetItem* row, QTreeWidgetItem* before);
     void FavorClick();
-    void FavorUpDownClick(int step);
-    void FavorDelClick();
-    void FavorClearClick();
-    void FavouriteRenamed(QTreeWidgetItem* row, int column);
-    void FinishRenaming();
     void CloseClick();
 
     QList<QPixmap> Images;
     QTreeWidgetItem* Root = nullptr;
     TCVDSCenter* Center = nullptr;
     TDataSet* DataSet = nullptr;
-    TFilters* Favourites = nullptr;
-    TCVListDrag* Drag;
+    TCVFavourites* Favourites;
     // The field choices in order: display names and field names.
     QStringList FieldCaptions, FieldNames;
     // The field text the value label was last set up for.
     QString ShownField;
-    bool Filling = false;
 };

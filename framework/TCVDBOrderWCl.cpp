@@ -1,14 +1,15 @@
 #include "framework/TCVDBOrderWCl.h"
 
 #include "framework/TCVDialogHost.h"
+#include "framework/TCVFavourites.h"
 #include "framework/TCVImages.h"
 #include "framework/TCVListDrag.h"
 #include "framework/TSortItems.h"
+#include "framework/TreeRows.h"
 
 #include "controls/WindowHelpers.h"
 #include "db/TDataSet.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int NameColumn = 1;          // the field name beside the caption, never shown
 constexpr int DescRole = Qt::UserRole; // chosen rows: descending
-constexpr int ItemRole = Qt::UserRole; // favourite rows: the TSortItem
-const char* const Unnamed = "Без имени";
 
 QTreeWidget* MakeList(QWidget* parent, const char* name, const QStringList& columns) {
     auto* list = new QTreeWidget(parent);
@@ -66,7 +65,8 @@ TCVDBOrderWCl::TCVDBOrderWCl(QWidget* parent) : QWidget(parent), Drag(new TCVLis
     Drag->Drop = [this](QTreeWidget* s, QTreeWidgetItem* i, QTreeWidget* t, QTreeWidgetItem* b) { Drop(s, i, t, b); };
     Drag->AddList(oLVAviables);
     Drag->AddList(oLVChoosed);
-    Drag->AddList(oLVFavor);
+    Favourites = new TCVFavourites(oLVFavor, oTBFavorUp, oTBFavorDown, oTBFavorDel, oTBFavorClear, this);
+    Favourites->Changed = [this] { UpdateButtons(); };
     UpdateButtons();
 }
 
@@ -107,8 +107,6 @@ void TCVDBOrderWCl::BuildPanel() {
     auto* page2 = new QWidget;
     page2->setObjectName("TabSheet2");
     oLVFavor = MakeList(page2, "oLVFavor", {"Название", "Поля"});
-    oLVFavor->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::SelectedClicked);
     oLVFavor->header()->resizeSection(0, 150);
     oTBFavorUp = MakeButton(page2, "oTBFavorUp", "Вверх", icon(diUp));
     oTBFavorDown = MakeButton(page2, "oTBFavorDown", "Вниз", icon(diDown));
@@ -137,28 +135,23 @@ void TCVDBOrderWCl::BuildPanel() {
     // chosen one.
     connect(oLVAviables, &QTreeWidget::itemActivated, this, &TCVDBOrderWCl::AddClick);
     oLVChoosed->installEventFilter(this);
-    connect(oTBUp, &QToolButton::clicked, this, [this] { UpDownClick(oLVChoosed, -1); });
-    connect(oTBDown, &QToolButton::clicked, this, [this] { UpDownClick(oLVChoosed, 1); });
+    connect(oTBUp, &QToolButton::clicked, this, [this] { UpDownClick(-1); });
+    connect(oTBDown, &QToolButton::clicked, this, [this] { UpDownClick(1); });
     connect(oTBAsc, &QToolButton::clicked, this, [this] {
-        SetDescending(Selected(oLVChoosed), false);
+        SetDescending(SelectedRow(oLVChoosed), false);
         UpdateButtons();
     });
     connect(oTBDesc, &QToolButton::clicked, this, [this] {
-        SetDescending(Selected(oLVChoosed), true);
+        SetDescending(SelectedRow(oLVChoosed), true);
         UpdateButtons();
     });
     connect(oTBDel, &QToolButton::clicked, this, &TCVDBOrderWCl::DelClick);
     connect(oTBClear, &QToolButton::clicked, this, &TCVDBOrderWCl::ClearClick);
     connect(oTBFavor, &QToolButton::clicked, this, &TCVDBOrderWCl::FavorClick);
-    connect(oTBFavorUp, &QToolButton::clicked, this, [this] { UpDownClick(oLVFavor, -1); });
-    connect(oTBFavorDown, &QToolButton::clicked, this, [this] { UpDownClick(oLVFavor, 1); });
-    connect(oTBFavorDel, &QToolButton::clicked, this, &TCVDBOrderWCl::FavorDelClick);
-    connect(oTBFavorClear, &QToolButton::clicked, this, &TCVDBOrderWCl::FavorClearClick);
-    connect(oLVFavor, &QTreeWidget::itemChanged, this, &TCVDBOrderWCl::FavouriteRenamed);
     connect(oBtnOK, &QPushButton::clicked, this, [this] { HostAccept(oPnlOrder); });
     connect(oBtnClose, &QPushButton::clicked, this, [this] { HostReject(oPnlOrder); });
     connect(oPC, &QTabWidget::currentChanged, this, &TCVDBOrderWCl::UpdateButtons);
-    for (QTreeWidget* list : {oLVAviables, oLVChoosed, oLVFavor})
+    for (QTreeWidget* list : {oLVAviables, oLVChoosed})
         connect(list, &QTreeWidget::itemSelectionChanged, this, &TCVDBOrderWCl::UpdateButtons);
 }
 
@@ -179,56 +172,40 @@ void TCVDBOrderWCl::AddAvailable(const std::string& caption, const std::string& 
     auto* row = new QTreeWidgetItem(oLVAviables);
     row->setText(0, QString::fromStdString(caption));
     row->setText(NameColumn, QString::fromStdString(fieldName));
-    if (oLVAviables->topLevelItemCount() == 1) Highlight(oLVAviables, row);
+    if (oLVAviables->topLevelItemCount() == 1) HighlightRow(oLVAviables, row);
 }
 
 void TCVDBOrderWCl::Setup(TDataSet* dataSet, const TSortItem& current, TSortItems& favourites) {
-    Filling = true;
-    Favourites = &favourites;
-    DataSet = dataSet;
     oLVChoosed->clear();
-    oLVFavor->clear();
-    if (dataSet && dataSet->Active()) {
+    const bool active = dataSet && dataSet->Active();
+    if (active) {
         for (int i = 0; i < current.Count(); ++i) {
             const TField* field = current.FieldAt(i).empty() ? nullptr : dataSet->FindField(current.FieldAt(i));
             if (field)
                 AddChosen(QString::fromStdString(field->DisplayName()), QString::fromStdString(field->FieldName()),
                           current.IsDesc(i), nullptr);
         }
-        for (int i = 0; i < favourites.Count(); ++i) AddFavouriteRow(favourites.Item(i));
     }
-    for (QTreeWidget* list : {oLVAviables, oLVChoosed, oLVFavor})
-        if (list->topLevelItemCount() > 0 && !Selected(list)) Highlight(list, list->topLevelItem(0));
-    Filling = false;
+    Favourites->Setup(favourites, dataSet, active);
+    for (QTreeWidget* list : {oLVAviables, oLVChoosed})
+        if (list->topLevelItemCount() > 0 && !SelectedRow(list)) HighlightRow(list, list->topLevelItem(0));
     UpdateButtons();
 }
 
 void TCVDBOrderWCl::GetResult(TSortItem& item) {
-    FinishRenaming();
+    Favourites->FinishRenaming();
     item.Clear();
     if (oPC->currentIndex() == 0) {
         for (int i = 0; i < oLVChoosed->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* row = oLVChoosed->topLevelItem(i);
             item.AddField(row->text(NameColumn).toStdString(), IsDescending(row));
         }
-    } else if (const TSortItem* favourite = FavouriteOf(Selected(oLVFavor))) {
+    } else if (const TSortItem* favourite = Favourites->Selected<TSortItem>()) {
         item.Assign(*favourite);
     }
 }
 
 // --- Rows ---
-
-QTreeWidgetItem* TCVDBOrderWCl::Selected(const QTreeWidget* list) {
-    const QList<QTreeWidgetItem*> rows = list->selectedItems();
-    return rows.isEmpty() ? nullptr : rows.first();
-}
-
-void TCVDBOrderWCl::Highlight(QTreeWidget* list, QTreeWidgetItem* item) {
-    if (!item) return;
-    list->setCurrentItem(item);
-    item->setSelected(true);
-    list->scrollToItem(item);
-}
 
 QTreeWidgetItem* TCVDBOrderWCl::AddChosen(const QString& caption, const QString& fieldName, bool descending,
                                           QTreeWidgetItem* before) {
@@ -251,41 +228,20 @@ void TCVDBOrderWCl::SetDescending(QTreeWidgetItem* row, bool descending) {
 
 bool TCVDBOrderWCl::IsDescending(const QTreeWidgetItem* row) { return row && row->data(0, DescRole).toBool(); }
 
-QTreeWidgetItem* TCVDBOrderWCl::AddFavouriteRow(TSortItem* item) {
-    if (item->Name.empty()) item->Name = Unnamed;
-    const bool filling = Filling;
-    Filling = true;
-    auto* row = new QTreeWidgetItem(oLVFavor);
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
-    row->setData(0, ItemRole, QVariant::fromValue(quintptr(item)));
-    row->setText(0, QString::fromStdString(item->Name));
-    row->setText(1, QString::fromStdString(item->Describe(DataSet)));
-    Filling = filling;
-    return row;
-}
-
-TSortItem* TCVDBOrderWCl::FavouriteOf(const QTreeWidgetItem* row) {
-    return row ? reinterpret_cast<TSortItem*>(row->data(0, ItemRole).value<quintptr>()) : nullptr;
-}
-
-void TCVDBOrderWCl::MoveRow(QTreeWidget* list, QTreeWidgetItem* row, QTreeWidgetItem* before) {
+void TCVDBOrderWCl::MoveChosen(QTreeWidgetItem* row, QTreeWidgetItem* before) {
     if (row == before) return;
-    const bool filling = Filling;
-    Filling = true;
-    list->takeTopLevelItem(list->indexOfTopLevelItem(row));
-    int at = before ? list->indexOfTopLevelItem(before) : -1;
-    if (at < 0) at = list->topLevelItemCount();
-    list->insertTopLevelItem(at, row);
-    if (list == oLVFavor && Favourites) Favourites->Move(FavouriteOf(row), at);
-    Filling = filling;
-    Highlight(list, row);
+    oLVChoosed->takeTopLevelItem(oLVChoosed->indexOfTopLevelItem(row));
+    int at = before ? oLVChoosed->indexOfTopLevelItem(before) : -1;
+    if (at < 0) at = oLVChoosed->topLevelItemCount();
+    oLVChoosed->insertTopLevelItem(at, row);
+    HighlightRow(oLVChoosed, row);
 }
 
 // --- Buttons ---
 
 void TCVDBOrderWCl::UpdateButtons() {
-    const QTreeWidgetItem* available = Selected(oLVAviables);
-    const QTreeWidgetItem* chosen = Selected(oLVChoosed);
+    const QTreeWidgetItem* available = SelectedRow(oLVAviables);
+    const QTreeWidgetItem* chosen = SelectedRow(oLVChoosed);
     const int chosenAt = chosen ? oLVChoosed->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(chosen)) : -1;
     const int chosenCount = oLVChoosed->topLevelItemCount();
     oTBAdd->setEnabled(available != nullptr);
@@ -299,51 +255,34 @@ void TCVDBOrderWCl::UpdateButtons() {
     oTBAsc->setChecked(chosen && !IsDescending(chosen));
     oTBDesc->setChecked(chosen && IsDescending(chosen));
 
-    const QTreeWidgetItem* favourite = Selected(oLVFavor);
-    const int favouriteAt = favourite ? oLVFavor->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(favourite)) : -1;
-    const int favouriteCount = oLVFavor->topLevelItemCount();
-    oTBFavorUp->setEnabled(favourite && favouriteAt > 0);
-    oTBFavorDown->setEnabled(favourite && favouriteAt < favouriteCount - 1);
-    oTBFavorDel->setEnabled(favourite != nullptr);
-    oTBFavorClear->setEnabled(favouriteCount > 0);
-    oBtnOK->setEnabled(oPC->currentIndex() == 0 || favourite != nullptr);
+    Favourites->UpdateButtons();
+    oBtnOK->setEnabled(oPC->currentIndex() == 0 || Favourites->HasSelected());
 }
 
 void TCVDBOrderWCl::AddClick() {
-    const QTreeWidgetItem* available = Selected(oLVAviables);
+    const QTreeWidgetItem* available = SelectedRow(oLVAviables);
     if (!available) return;
     if (QTreeWidgetItem* row = AddChosen(available->text(0), available->text(NameColumn), false, nullptr))
-        Highlight(oLVChoosed, row);
+        HighlightRow(oLVChoosed, row);
     UpdateButtons();
 }
 
-void TCVDBOrderWCl::FinishRenaming() {
-    // The name editor lives in the list's viewport; taking the focus from it ends the edit.
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (w == oLVFavor->viewport()) {
-            oLVFavor->setFocus();
-            return;
-        }
-}
-
-void TCVDBOrderWCl::UpDownClick(QTreeWidget* list, int step) {
-    if (list == oLVFavor) FinishRenaming();
-    QTreeWidgetItem* row = Selected(list);
+void TCVDBOrderWCl::UpDownClick(int step) {
+    QTreeWidgetItem* row = SelectedRow(oLVChoosed);
     if (!row) return;
-    const int at = list->indexOfTopLevelItem(row);
-    const int to = at + step;
-    if (to < 0 || to >= list->topLevelItemCount()) return;
-    MoveRow(list, row, step < 0 ? list->topLevelItem(to) : list->topLevelItem(to + 1));
+    const int to = oLVChoosed->indexOfTopLevelItem(row) + step;
+    if (to < 0 || to >= oLVChoosed->topLevelItemCount()) return;
+    MoveChosen(row, step < 0 ? oLVChoosed->topLevelItem(to) : oLVChoosed->topLevelItem(to + 1));
     UpdateButtons();
 }
 
 void TCVDBOrderWCl::DelClick() {
-    QTreeWidgetItem* row = Selected(oLVChoosed);
+    QTreeWidgetItem* row = SelectedRow(oLVChoosed);
     if (!row) return;
     const int at = oLVChoosed->indexOfTopLevelItem(row);
     delete row;
     const int count = oLVChoosed->topLevelItemCount();
-    if (count > 0) Highlight(oLVChoosed, oLVChoosed->topLevelItem(qMin(at, count - 1)));
+    if (count > 0) HighlightRow(oLVChoosed, oLVChoosed->topLevelItem(qMin(at, count - 1)));
     UpdateButtons();
 }
 
@@ -353,55 +292,15 @@ void TCVDBOrderWCl::ClearClick() {
 }
 
 void TCVDBOrderWCl::FavorClick() {
-    FinishRenaming();
-    if (!Favourites || oLVChoosed->topLevelItemCount() == 0) return;
+    Favourites->FinishRenaming();
+    if (!Favourites->HasList() || oLVChoosed->topLevelItemCount() == 0) return;
     auto item = std::make_unique<TSortItem>();
     for (int i = 0; i < oLVChoosed->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = oLVChoosed->topLevelItem(i);
         item->AddField(row->text(NameColumn).toStdString(), IsDescending(row));
     }
-    TSortItem* added = Favourites->Add(std::move(item));
     oPC->setCurrentIndex(1);
-    QTreeWidgetItem* row = AddFavouriteRow(added);
-    Highlight(oLVFavor, row);
-    oLVFavor->setFocus();
-    oLVFavor->editItem(row, 0);
-    UpdateButtons();
-}
-
-void TCVDBOrderWCl::FavouriteRenamed(QTreeWidgetItem* row, int column) {
-    if (Filling || column != 0) return;
-    TSortItem* item = FavouriteOf(row);
-    if (!item) return;
-    QString name = row->text(0);
-    if (name.isEmpty()) {
-        name = Unnamed;
-        Filling = true;
-        row->setText(0, name);
-        Filling = false;
-    }
-    item->Name = name.toStdString();
-}
-
-void TCVDBOrderWCl::FavorDelClick() {
-    FinishRenaming();
-    QTreeWidgetItem* row = Selected(oLVFavor);
-    if (!row || !Favourites) return;
-    if (ShowMessageBox("Удалить?", "Вопрос", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    Favourites->Delete(Favourites->IndexOf(FavouriteOf(row)));
-    const int at = oLVFavor->indexOfTopLevelItem(row);
-    delete row;
-    const int count = oLVFavor->topLevelItemCount();
-    if (count > 0) Highlight(oLVFavor, oLVFavor->topLevelItem(qMin(at, count - 1)));
-    UpdateButtons();
-}
-
-void TCVDBOrderWCl::FavorClearClick() {
-    FinishRenaming();
-    if (!Favourites || oLVFavor->topLevelItemCount() == 0) return;
-    if (ShowMessageBox("Очистить?", "Вопрос", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    oLVFavor->clear();
-    Favourites->Clear();
+    Favourites->Add(std::move(item));
     UpdateButtons();
 }
 
@@ -410,20 +309,18 @@ void TCVDBOrderWCl::FavorClearClick() {
 bool TCVDBOrderWCl::CanDrop(QTreeWidget* source, QTreeWidget* target) const {
     if (target == oLVChoosed) return source == oLVAviables || source == oLVChoosed;
     if (target == oLVAviables) return source == oLVChoosed;
-    if (target == oLVFavor) return source == oLVFavor;
     return false;
 }
 
 void TCVDBOrderWCl::Drop(QTreeWidget* source, QTreeWidgetItem* item, QTreeWidget* target, QTreeWidgetItem* before) {
-    if (source == oLVFavor) FinishRenaming();
     if (source->indexOfTopLevelItem(item) < 0) return;
     if (source == oLVAviables) {
         if (QTreeWidgetItem* row = AddChosen(item->text(0), item->text(NameColumn), false, before))
-            Highlight(oLVChoosed, row);
-    } else if (source == oLVChoosed && target == oLVAviables) {
+            HighlightRow(oLVChoosed, row);
+    } else if (target == oLVAviables) {
         delete item;
     } else {
-        MoveRow(target, item, before);
+        MoveChosen(item, before);
     }
     UpdateButtons();
 }

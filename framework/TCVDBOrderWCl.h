@@ -20,6 +20,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
+class TCVFavourites;
 class TCVListDrag;
 class TDataSet;
 class TSortItem;
@@ -56,35 +57,24 @@ protected:
 private:
     void BuildPanel();
     void UpdateButtons();
-    static QTreeWidgetItem* Selected(const QTreeWidget* list);
-    static void Highlight(QTreeWidget* list, QTreeWidgetItem* item);
     // A chosen row for the field, placed before `before` (at the end without one); none when the
     // field is chosen already.
     QTreeWidgetItem* AddChosen(const QString& caption, const QString& fieldName, bool descending,
                                QTreeWidgetItem* before);
     void SetDescending(QTreeWidgetItem* row, bool descending);
     static bool IsDescending(const QTreeWidgetItem* row);
-    QTreeWidgetItem* AddFavouriteRow(TSortItem* item);
-    static TSortItem* FavouriteOf(const QTreeWidgetItem* row);
-    // Moves a row of the list to before `before` (to the end without one); the favourites follow.
-    void MoveRow(QTreeWidget* list, QTreeWidgetItem* row, QTreeWidgetItem* before);
+    // Moves a chosen row to before `before` (to the end without one).
+    void MoveChosen(QTreeWidgetItem* row, QTreeWidgetItem* before);
 
     void AddClick();
-    void UpDownClick(QTreeWidget* list, int step);
+    void UpDownClick(int step);
     void DelClick();
     void ClearClick();
     void FavorClick();
-    void FavorDelClick();
-    void FavorClearClick();
-    void FavouriteRenamed(QTreeWidgetItem* row, int column);
-    // Ends the renaming of a favourite in place, keeping the typed name.
-    void FinishRenaming();
     bool CanDrop(QTreeWidget* source, QTreeWidget* target) const;
     void Drop(QTreeWidget* source, QTreeWidgetItem* item, QTreeWidget* target, QTreeWidgetItem* before);
 
     QList<QPixmap> Images;
-    TSortItems* Favourites = nullptr;
-    TDataSet* DataSet = nullptr;
     TCVListDrag* Drag;
-    bool Filling = false;
+    TCVFavourites* Favourites;
 };

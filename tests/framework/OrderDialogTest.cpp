@@ -199,3 +199,42 @@ TEST_F(OrderDialogTest, RowsAreDraggedBetweenAndWithinTheLists) {
     EXPECT_TRUE(Center.OrderDlg(&Window));
     EXPECT_EQ(Cars.TblOrder(), "sCarNum,sCarFirm");
 }
+
+TEST_F(OrderDialogTest, FavouritesAreDraggedWithinTheirListOnlyAndClearedAfterTheQuestion) {
+    for (const char* name : {"Первый", "Второй", "Третий"}) {
+        auto item = std::make_unique<TSortItem>();
+        item->Name = name;
+        item->AddField("sCarFirm", false);
+        Center.Sorts().Add(std::move(item));
+    }
+    TBoxAnswers boxes({"Нет", "Да"});
+    OnModal("CVDBOrderHost", [&](QDialog* host) {
+        QTreeWidget* favourites = List(host, "oLVFavor");
+        QTreeWidget* chosen = List(host, "oLVChoosed");
+        ShowPage(host, 1);
+        DragRow(favourites, 0, favourites, Below(favourites));
+        EXPECT_EQ(Captions(favourites), (QStringList{"Второй", "Третий", "Первый"})) << "dropped below the rows";
+        EXPECT_EQ(Center.Sorts().Item(2)->Name, "Первый") << "the favourite moves with its row";
+        EXPECT_TRUE(favourites->topLevelItem(2)->isSelected());
+        EXPECT_FALSE(Tool(host, "oTBFavorDown")->isEnabled()) << "the last row";
+        DragRow(favourites, 2, favourites, RowPoint(favourites, 1));
+        EXPECT_EQ(Captions(favourites), (QStringList{"Второй", "Первый", "Третий"}));
+        EXPECT_EQ(Center.Sorts().Item(1)->Name, "Первый");
+        ShowPage(host, 0);
+        DragRow(chosen, 0, favourites, RowPoint(favourites, 0));
+        EXPECT_EQ(Center.Sorts().Count(), 3) << "a chosen field is no favourite";
+        EXPECT_EQ(Captions(chosen), QStringList{"Номер|гос."});
+        ShowPage(host, 1);
+        Click(Tool(host, "oTBFavorClear")); // "Нет"
+        EXPECT_EQ(favourites->topLevelItemCount(), 3);
+        Click(Tool(host, "oTBFavorClear")); // "Да"
+        EXPECT_EQ(favourites->topLevelItemCount(), 0);
+        EXPECT_FALSE(Tool(host, "oTBFavorClear")->isEnabled());
+        EXPECT_FALSE(host->findChild<QPushButton*>("oBtnOK")->isEnabled()) << "no favourite to take";
+        Click(host->findChild<QPushButton*>("oBtnClose"));
+    });
+    EXPECT_FALSE(Center.OrderDlg(&Window));
+    EXPECT_EQ(Center.Sorts().Count(), 0);
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen()[1].Text, "Очистить?");
+}
