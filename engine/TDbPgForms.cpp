@@ -58,6 +58,39 @@ size_t OperandEnd(const Tokens& t, size_t k) {
     return k;
 }
 
+bool EndsOrderList(const TDbToken& t) {
+    for (const char* w : {"LIMIT", "OFFSET", "FOR", "FETCH", "UNION", "EXCEPT", "INTERSECT", "WINDOW"})
+        if (t.IsWord(w)) return true;
+    return t.IsPunct(";");
+}
+
+// NULL is the smallest value in the callers' order (as in SQLite); PostgreSQL puts it last unless
+// told. Each item of the ORDER BY list starting at k gets its NULLS clause (unless it has one).
+void NullsSmallest(const Tokens& t, size_t k, std::map<size_t, std::string>& after) {
+    int depth = 0;
+    size_t last = t.size();
+    bool desc = false, hasNulls = false;
+    auto endItem = [&] {
+        if (last < t.size() && !hasNulls) after[last] += desc ? " NULLS LAST" : " NULLS FIRST";
+        last = t.size();
+        desc = hasNulls = false;
+    };
+    for (; k < t.size(); ++k) {
+        const TDbToken& tok = t[k];
+        if (tok.kind == TDbToken::Space) continue;
+        if (tok.IsPunct("(")) ++depth;
+        else if (tok.IsPunct(")") && --depth < 0) break;
+        else if (depth == 0 && tok.IsPunct(",")) {
+            endItem();
+            continue;
+        } else if (depth == 0 && EndsOrderList(tok)) break;
+        if (depth == 0 && tok.IsWord("NULLS")) hasNulls = true;
+        if (depth == 0) desc = tok.IsWord("DESC");
+        last = k;
+    }
+    endItem();
+}
+
 } // namespace
 
 std::string TDbPgForms::Rewrite(const std::string& text) {
@@ -69,6 +102,10 @@ std::string TDbPgForms::Rewrite(const std::string& text) {
         size_t n = Next(t, k);
         bool call = n < t.size() && t[n].IsPunct("(");
         bool qualified = k > 0 && t[k - 1].IsPunct(".");
+        if (tok.IsWord("ORDER") && n < t.size() && t[n].IsWord("BY")) {
+            NullsSmallest(t, n + 1, after);
+            continue;
+        }
         if (call && !qualified) {
             if ((tok.IsWord("MIN") || tok.IsWord("MAX")) && Arguments(t, n) >= 2)
                 tok.text = tok.IsWord("MIN") ? "least" : "greatest";

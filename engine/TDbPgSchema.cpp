@@ -74,6 +74,7 @@ struct Column {
     std::string check;      // a table constraint it needs, or ""
     std::string comment;    // the statement that keeps its declaration
     std::vector<std::string> triggers;
+    std::string primaryKey; // the column's name when it is the primary key
 };
 
 bool IsConstraintWord(const TDbToken& t) {
@@ -176,6 +177,7 @@ Column TranslateColumn(const std::string& table, const Tokens& item) {
                                " AFTER INSERT ON " + table + " FOR EACH STATEMENT EXECUTE FUNCTION dblib_key_sync(" +
                                column + ")");
     }
+    if (primary) out.primaryKey = name;
     out.definition = name + " " + server + (constraints.empty() ? "" : " " + constraints);
     out.comment = "COMMENT ON COLUMN " + table + "." + name + " IS " +
                   Literal(TDbPgNames::ColumnComment(spelling, type.empty() ? "LONG VARCHAR" : type, notNull));
@@ -220,14 +222,21 @@ std::string TDbPgSchema::CreateTable(const std::string& text) {
     size_t close = Closing(t, k);
     if (close == t.size()) return text;
     std::vector<std::string> definitions, checks, after;
+    std::string primaryKey; // its columns
     for (const Tokens& item : SplitItems(t, k + 1, close)) {
         size_t first = NextSignificant(item, 0);
         if (first == item.size()) continue;
         if (IsTableConstraint(item[first]) || !IsName(item[first])) {
             definitions.push_back(Trim(TDbSqlLexer::Join(item)));
+            size_t primary = first;
+            while (primary < item.size() && !item[primary].IsWord("PRIMARY")) ++primary;
+            size_t open = primary;
+            while (open < item.size() && !item[open].IsPunct("(")) ++open;
+            if (open < item.size()) primaryKey = Trim(Join(item, open + 1, Closing(item, open)));
             continue;
         }
         Column c = TranslateColumn(table, item);
+        if (!c.primaryKey.empty()) primaryKey = c.primaryKey;
         definitions.push_back(c.definition);
         if (!c.check.empty()) checks.push_back(c.check);
         after.push_back(c.comment);
@@ -244,6 +253,11 @@ std::string TDbPgSchema::CreateTable(const std::string& text) {
     create += "\n)" + Join(t, close + 1, t.size());
     std::vector<std::string> script{Trim(create), "COMMENT ON TABLE " + table + " IS " + Literal(last->Name())};
     script.insert(script.end(), after.begin(), after.end());
+    // The primary key's own index keeps NULL last, which an order with NULL the smallest
+    // (TDbPgForms) cannot walk: a second one in that order.
+    if (!primaryKey.empty())
+        script.push_back(CreateIndex("CREATE INDEX " + TDbSqlLexer::QuoteName(last->Name() + "_key_order") + " ON " +
+                                     table + " (" + primaryKey + ")"));
     return Script(script);
 }
 
@@ -290,7 +304,10 @@ std::string TDbPgSchema::CreateIndex(const std::string& text) {
         bool plain = end == 1 && IsName(item[sig[0]]);
         std::string expr = Trim(Join(item, sig[0], sig[end - 1] + 1));
         std::string order = end < sig.size() ? " " + item[sig[end]].text : "";
-        items.push_back((plain ? expr : "(" + expr + ")") + order);
+        // In the order the statements ask for (TDbPgForms: NULL the smallest), so that an ordered
+        // read walks the index.
+        bool desc = end < sig.size() && item[sig[end]].IsWord("DESC");
+        items.push_back((plain ? expr : "(" + expr + ")") + order + (desc ? " NULLS LAST" : " NULLS FIRST"));
     }
     std::string out = Join(t, 0, open + 1);
     for (size_t k = 0; k < items.size(); ++k) out += (k ? ", " : "") + items[k];

@@ -96,3 +96,37 @@ TEST_F(ServerTest, ARowLockedByAnotherDeskIsWaitedForAndTheWaitCanBeCancelled) {
     ASSERT_OK(b);
     EXPECT_EQ(Column(a, "SELECT n FROM t"), std::vector<std::string>{"12"});
 }
+
+// NULL is the smallest value, as in a database file; the indexes of a schema and the key's are
+// made in that order, so that an ordered read of a range walks an index rather than sorting.
+TEST_F(ServerTest, NullSortsFirstAndOrderedRangesWalkAnIndex) {
+    Client c;
+    Connect(c);
+    Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(10))");
+    Exec(c, "CREATE INDEX ixS ON t (s)");
+    Exec(c, "CREATE INDEX ixSubstitute ON t (ISNULL(s, ' '), id DESC)");
+    Exec(c, "INSERT INTO t (id, s) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'N' || i END FROM n");
+    dbpp_commit(&c.ca, 0);
+    EXPECT_EQ(Column(c, "SELECT id FROM t WHERE id < 5 ORDER BY s, id"),
+              (std::vector<std::string>{"3", "1", "2", "4"}));
+    EXPECT_EQ(Column(c, "SELECT id FROM t WHERE id < 5 ORDER BY s DESC, id"),
+              (std::vector<std::string>{"4", "2", "1", "3"}));
+    EXPECT_EQ(Column(c, "SELECT count(*) FROM (SELECT s FROM t ORDER BY s LIMIT 1) x WHERE s IS NULL"),
+              std::vector<std::string>{"1"});
+
+    // The plans of the reads the statements above become.
+    testserver::AdminSession admin(database_);
+    admin.Run("ANALYZE t");
+    for (const char* query : {"SELECT * FROM t WHERE s > 'N9990' ORDER BY s NULLS FIRST",
+                              "SELECT * FROM t WHERE s < 'N1' ORDER BY s DESC NULLS LAST",
+                              "SELECT * FROM t WHERE id > 19990 ORDER BY id NULLS FIRST",
+                              "SELECT * FROM t WHERE id < 10 ORDER BY id DESC NULLS LAST",
+                              "SELECT * FROM t WHERE coalesce(s, ' ') > 'N9990' ORDER BY coalesce(s, ' ') NULLS FIRST, "
+                              "id DESC NULLS LAST"}) {
+        std::string plan;
+        for (const std::string& line : admin.Run(std::string("EXPLAIN ") + query)) plan += line + "\n";
+        EXPECT_NE(plan.find("Index"), std::string::npos) << query << "\n" << plan;
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << query << "\n" << plan;
+    }
+}

@@ -70,14 +70,14 @@ private:
     }
 };
 
-// A connection of the server's administrator to its "postgres" database.
+// A connection of the server's administrator to a database (its "postgres" database unless named).
 class AdminSession {
 public:
-    AdminSession() {
+    explicit AdminSession(const std::string& database = "postgres") {
         const Address& a = Address::Get();
         const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {a.host.c_str(),     a.port.c_str(), a.user.c_str(),
-                                a.password.c_str(), "postgres",     nullptr};
+        const char* values[] = {a.host.c_str(),     a.port.c_str(),   a.user.c_str(),
+                                a.password.c_str(), database.c_str(), nullptr};
         conn_ = PQconnectdbParams(keys, values, 0);
         if (PQstatus(conn_) != CONNECTION_OK)
             throw std::runtime_error(std::string("cannot reach the test server: ") + PQerrorMessage(conn_));
