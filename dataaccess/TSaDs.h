@@ -247,6 +247,9 @@ private:
     TSaRecord* AttachChange(TSaRecord& windowRec);
     bool IsCurrentWindowRecord(const TSaRecBuf& buffer) const;
     std::string KeyCondition(const TSaRecord& old, std::vector<int>& keyCols) const;
+    std::string UnchangedSinceRead(const TSaRecord& old, const std::vector<int>& changedCols,
+                                   const std::vector<int>& keyCols,
+                                   std::vector<std::pair<int, const TSaRecord*>>& binds) const;
     void RunUpdate(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds);
     // Runs an UPDATE or DELETE that must hit exactly one row, undoing it when it hits another number.
     void RunChecked(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds,

@@ -9,6 +9,7 @@
 #include "dataaccess/TSaDb.h"
 #include "dataaccess/TSaTransaction.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -273,6 +274,7 @@ void TSaDs::ApplyImmediate() {
     }
 
     std::string set;
+    std::vector<int> changedCols;
     for (const TSaFieldDesc& col : FCols) {
         const uint8_t* a = old.Data() + col.Offset;
         const uint8_t* b = change.Data() + col.Offset;
@@ -285,10 +287,37 @@ void TSaDs::ApplyImmediate() {
         if (!set.empty()) set += ", ";
         set += col.Name + " = :U_" + col.Name;
         binds.emplace_back(col.Index, &change);
+        changedCols.push_back(col.Index);
     }
     if (set.empty()) return;
     for (int c : keyCols) binds.emplace_back(c, &old);
+    where += UnchangedSinceRead(old, changedCols, keyCols, binds);
     RunChecked("UPDATE " + table + " SET " + set + " WHERE " + where, binds, SaMsg::UpdateNoRow, SaMsg::UpdateManyRows);
+}
+
+// When the row is found by its key, another desk may have changed it since it was read: the
+// columns about to be written must still hold the values read, so that the other desk's change is
+// refused like a deleted row rather than silently overwritten. Long values are never compared
+// through parameters; dates and times are left out too, as a database file keeps them as text
+// whose form depends on how they were written.
+std::string TSaDs::UnchangedSinceRead(const TSaRecord& old, const std::vector<int>& changedCols,
+                                      const std::vector<int>& keyCols,
+                                      std::vector<std::pair<int, const TSaRecord*>>& binds) const {
+    if (Trim(FTblKeys).empty() || FOrder.Count() == 0) return {}; // every column is in the condition
+    std::string text;
+    for (int c : changedCols) {
+        const TSaFieldDesc& col = FCols[size_t(c)];
+        bool comparable =
+            !col.IsLong && col.FieldType != ftDate && col.FieldType != ftTime && col.FieldType != ftDateTime;
+        if (!comparable || std::find(keyCols.begin(), keyCols.end(), c) != keyCols.end()) continue;
+        if (TSaColumnSlot::IsNull(old.Data() + col.Offset)) {
+            text += " and " + col.Name + " IS NULL";
+        } else {
+            text += " and " + col.Name + " = :O_" + col.Name;
+            binds.emplace_back(c, &old);
+        }
+    }
+    return text;
 }
 
 void TSaDs::RunChecked(const std::string& text, const std::vector<std::pair<int, const TSaRecord*>>& binds,

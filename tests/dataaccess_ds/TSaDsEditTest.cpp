@@ -78,9 +78,10 @@ TEST_F(TSaDsEdit, EditOfARowDeletedMeanwhileFails) {
 }
 
 TEST_F(TSaDsEdit, KeyMatchingTwoRowsFails) {
-    Exec("CREATE TABLE tblTwice (k INTEGER, v VARCHAR(10))");
-    Exec("INSERT INTO tblTwice VALUES (1, 'a')");
-    Exec("INSERT INTO tblTwice VALUES (1, 'b')");
+    // The column written holds the same value in both rows: the key alone tells them apart.
+    Exec("CREATE TABLE tblTwice (k INTEGER, v VARCHAR(10), w VARCHAR(10))");
+    Exec("INSERT INTO tblTwice VALUES (1, 'a', 'x')");
+    Exec("INSERT INTO tblTwice VALUES (1, 'a', 'y')");
     TSaDs ds;
     ds.SetSaDb(&Db);
     ds.SetDsType(dsTable);
