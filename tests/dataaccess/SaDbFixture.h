@@ -1,9 +1,11 @@
 #pragma once
-// A throw-away database made by the engine's init tool, and a database component set up to
-// connect to it as DBA through the gateway built beside the tests. The statement monitor channel
+// A throw-away journal made by the engine's init tool (a file, or on the server run a database
+// of its own on the test server: TestJournal.h), and a database component set up to connect to
+// it as DBA through the gateway built beside the tests. The statement monitor channel
 // gets a name of its own so that a monitor running on the machine is never fed.
 
 #include "TempDir.h"
+#include "TestJournal.h"
 #include "dataaccess/SaException.h"
 #include "dataaccess/TSaDb.h"
 #include "dataaccess/TSaDsBase.h"
@@ -11,23 +13,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 class SaDbFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        DbFile = Dir / "test.db";
-        std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + DbFile + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        Journal.emplace(Dir, "dataaccess_");
+        DbFile = Journal->File();
         Configure(Db);
     }
 
-    void Configure(TSaDb& db) {
+    bool OnServer() const { return Journal->OnServer(); }
+
+    // A file is named as the program names its own; a server database as a desk's DBParams= does.
+    void Configure(TSaDb& db) { Configure(db, *Journal); }
+    static void Configure(TSaDb& db, const TestJournal& journal) {
         db.SetSaSysDllPath(GARAGIO_TEST_BIN_DIR);
         db.ConnectParams().LoginUid = "DBA";
         db.ConnectParams().LoginPwd = "SQL";
-        db.ConnectParams().DatabaseFile = DbFile;
+        if (journal.OnServer()) {
+            db.ConnectParams().Agent = saCustom;
+            db.ConnectParams().ConnectParamStr = journal.Where();
+        } else {
+            db.ConnectParams().DatabaseFile = journal.File();
+        }
         db.DbBase().Monitor().SetFileMap(MonitorName());
     }
 
@@ -56,6 +67,7 @@ protected:
     }
 
     TempDir Dir;
-    std::string DbFile;
+    std::optional<TestJournal> Journal; // outlives the component's connection
+    std::string DbFile;                 // empty on the server run
     TSaDb Db;
 };

@@ -1,5 +1,6 @@
-// saisql run as a program against a fresh database.
+// saisql run as a program against a fresh journal.
 #include "TempDir.h"
+#include "TestJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,12 @@ namespace {
 
 class SaIsqlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string cmd =
-            std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + (Dir / "t.db") + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-
     // Runs saisql with the arguments; gives standard output (and error, after it) and the exit code.
     int Run(const std::string& args, std::string& out, const std::string& input = "") {
         std::string inFile = Dir / "stdin.txt";
         WriteWholeFile(inFile, input);
-        std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR +
-                          "/saisql' -c 'uid=DBA;pwd=SQL;dbf=" + (Dir / "t.db") + "' " + args + " <'" + inFile +
-                          "' 2>'" + (Dir / "err.txt") + "'";
+        std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/saisql' -c 'uid=DBA;pwd=SQL;" + Journal.Where() +
+                          "' " + args + " <'" + inFile + "' 2>'" + (Dir / "err.txt") + "'";
         out.clear();
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -36,6 +30,7 @@ protected:
     }
 
     TempDir Dir;
+    TestJournal Journal{Dir, "saisql_"};
 };
 
 } // namespace
@@ -105,7 +100,7 @@ TEST_F(SaIsqlTest, RefusesMissingArgumentsAndBadConnections) {
     std::string out;
     std::string bare = std::string("'") + GARAGIO_TEST_BIN_DIR + "/saisql' >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(bare.c_str())), 2);
-    std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/saisql' -c 'uid=DBA;pwd=wrong;dbf=" + (Dir / "t.db") +
+    std::string cmd = std::string("'") + GARAGIO_TEST_BIN_DIR + "/saisql' -c 'uid=DBA;pwd=wrong;" + Journal.Where() +
                       "' -e 'select 1' >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 3);
 }

@@ -78,14 +78,13 @@ TEST_F(TJournalGenTest, MakesTheSameRealisticHistoryForTheSameSeed) {
     std::string first = Digest();
 
     // A second database from the same seed is the same.
-    TempDir other;
-    std::string cmd =
-        std::string("'") + GARAGIO_TEST_BIN_DIR + "/garagio-dbinit' '" + (other / "t.db") + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    TempDir otherFolder;
+    TestJournal other(otherFolder, "journalgen_");
     Db.SetActive(false);
-    Db.ConnectParams().DatabaseFile = other / "t.db";
+    Configure(Db, other);
     Db.SetActive(true);
     CreateJournalSchema(Db, kSchema);
     TJournalGen(Db).Generate(options);
     EXPECT_EQ(Digest(), first);
+    Db.SetActive(false); // before the second journal goes
 }

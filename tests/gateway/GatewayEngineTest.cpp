@@ -1,10 +1,11 @@
 // The gateway driving the engine's own client library, the way the program calls it: a fresh
-// database made by the init tool for every test, connections, transactions, statements and
-// cursors with their descriptors, long values in pieces, server-side variables and cancelling
-// from the wait callback.
+// journal made by the init tool for every test (a file, or a server database: TestJournal.h), connections,
+// transactions, statements and cursors with their descriptors, long values in pieces, server-side variables and
+// cancelling from the wait callback.
 
 #include "GatewayLib.h"
 #include "TempDir.h"
+#include "TestJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,9 +42,7 @@ protected:
             ASSERT_TRUE(std::filesystem::exists(BinFile(name))) << name << " is not built in " << GARAGIO_TEST_BIN_DIR;
         setenv("XDG_CONFIG_HOME", (Tmp / "config").c_str(), 1);
         setenv("GARAGIO_MACHINE_REGISTRY", (Tmp / "machine.ini").c_str(), 1);
-        DbFile = Tmp / "garagio.data";
-        const std::string init = "'" + BinFile("garagio-dbinit") + "' '" + DbFile + "'";
-        ASSERT_EQ(std::system(init.c_str()), 0) << init;
+        Journal.emplace(Tmp, "gateway_");
         ASSERT_EQ(Gate.init_dll(1, GARAGIO_TEST_BIN_DIR), 0);
         ASSERT_EQ(Gate.connect(1, &Ctx, "cn1", Params("SQL").c_str(), this, &Callback), 0) << Gate.LastError(Ctx);
         Exec("CREATE TABLE tblCars (idRec INTEGER NOT NULL PRIMARY KEY, sCarNum CHAR(10) NULL, "
@@ -58,7 +58,7 @@ protected:
         Gate.init_dll(0, nullptr);
     }
 
-    std::string Params(const std::string& password) const { return "uid=DBA;pwd=" + password + ";dbf=" + DbFile; }
+    std::string Params(const std::string& password) const { return "uid=DBA;pwd=" + password + ";" + Journal->Where(); }
 
     void Exec(const std::string& sql) {
         ASSERT_EQ(Gate.execimm(Ctx, sql.c_str()), 0) << sql << ": " << Gate.LastError(Ctx);
@@ -123,7 +123,7 @@ protected:
     }
 
     TempDir Tmp;
-    std::string DbFile;
+    std::optional<TestJournal> Journal;
     GatewayLib Gate;
     sa_ctx* Ctx = nullptr;
     std::list<Statement> Statements;
