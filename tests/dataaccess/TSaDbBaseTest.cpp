@@ -30,7 +30,7 @@ TEST_F(TSaDbBaseTest, ConnectAndDisconnectAsOneSwitchAndReadDatabaseProperties) 
     EXPECT_FALSE(Db.Active());
     EXPECT_EQ(base.Handle(), nullptr);
     // Properties fixed when a database is made: set in the file itself, as no SQL may change them.
-    {
+    if (!OnServer()) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open_v2(DbFile.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(raw, "update sysinfo set case_sensitivity = 'y', blank_padding = 'Y'", nullptr, nullptr,
@@ -40,8 +40,10 @@ TEST_F(TSaDbBaseTest, ConnectAndDisconnectAsOneSwitchAndReadDatabaseProperties) 
     }
     Db.SetActive(true);
     EXPECT_TRUE(Db.Active());
-    EXPECT_TRUE(base.CaseSensitive());
-    EXPECT_FALSE(base.BlankPaddingOff());
+    if (!OnServer()) {
+        EXPECT_TRUE(base.CaseSensitive());
+        EXPECT_FALSE(base.BlankPaddingOff());
+    }
 
     // Another version disconnects and unloads.
     base.SetSaVersion(sa80);
