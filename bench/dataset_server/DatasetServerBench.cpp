@@ -4,8 +4,7 @@
 // are a raw libpq loop over the same SELECT on the server (a cursor fetched in batches, as the
 // engine reads, and the whole result at once) and a raw sqlite3_step loop over the file.
 //
-// The journal is generated into the file by garagio-gendata and copied to a database of its own on
-// the server by garagio-dbcopy. The server is the one GARAGIO_TEST_SERVER names, as for the tests:
+// The server is the one GARAGIO_TEST_SERVER names, as for the tests:
 //   eval "$(scripts/pg-test-cluster.sh start)"; build/test/bin/dataset_server_bench
 //   scripts/pg-test-cluster.sh stop "$GARAGIO_TEST_SERVER_DIR"
 #include "TempDir.h"
@@ -52,7 +51,21 @@ double SecondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The same journal in a file and on the server.
+// A value in COPY's text form.
+void AddCopyValue(std::string& line, const unsigned char* text) {
+    if (!text) {
+        line += "\\N";
+        return;
+    }
+    for (const unsigned char* c = text; *c; ++c) {
+        if (*c == '\\' || *c == '\t' || *c == '\n' || *c == '\r') line += '\\';
+        line += *c == '\t' ? 't' : *c == '\n' ? 'n' : *c == '\r' ? 'r' : char(*c);
+    }
+}
+
+// The same cars in a file and on the server. The file's journal is generated through the engine
+// (one work per car, no parts: the benchmark reads the cars); its cars reach the server's journal
+// by COPY, as a row-by-row copy of a million cars would take the best part of an hour.
 struct Journal {
     std::string dir, file, database;
     int64_t cars = 1000000;
@@ -64,17 +77,14 @@ struct Journal {
         auto t0 = std::chrono::steady_clock::now();
         if (!RunTool({Tool("garagio-dbinit"), file, "--schema", GARAGIO_SCHEMA_FILE}) ||
             !RunTool({Tool("garagio-gendata"), "-c", "uid=DBA;pwd=SQL;dbf=" + file, "--no-schema", "--cars",
-                      std::to_string(cars), "--works", "2", "--parts", "1", "--sys-path", GARAGIO_TEST_BIN_DIR}))
+                      std::to_string(cars), "--works", "1", "--parts", "0", "--sys-path", GARAGIO_TEST_BIN_DIR}))
             Fail("the journal file could not be made");
         std::fprintf(stderr, "journal file: %lld cars in %.0f s\n", (long long)cars, SecondsSince(t0));
         t0 = std::chrono::steady_clock::now();
         database = testserver::NewDatabase("dataset_bench_");
-        if (testserver::InitJournal(database, {}, GARAGIO_SCHEMA_FILE) != 0 ||
-            !RunTool({Tool("garagio-dbcopy"), "uid=DBA;pwd=SQL;dbf=" + file, "uid=DBA;pwd=SQL;" + Where(kServer)}))
-            Fail("the journal could not be copied to the server");
-        // The planner's figures, as the server's own autovacuum would gather them after a while.
-        Exec(Connect(), "ANALYZE");
-        std::fprintf(stderr, "copied to the server in %.0f s\n", SecondsSince(t0));
+        if (testserver::InitJournal(database, {}, GARAGIO_SCHEMA_FILE) != 0) Fail("no journal on the server");
+        CopyCars();
+        std::fprintf(stderr, "cars copied to the server in %.0f s\n", SecondsSince(t0));
     }
     ~Journal() {
         if (!database.empty()) testserver::DropDatabase(database);
@@ -100,6 +110,37 @@ struct Journal {
         if (PQstatus(conn) != CONNECTION_OK) Fail(PQerrorMessage(conn));
         return conn;
     }
+    void CopyCars() const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const char* columns = "idRec, IdDate, sCarNum, sCarFirm, sCarOwner, iCarRun, sCarNote";
+        sqlite3_prepare_v2(db, (std::string("SELECT ") + columns + " FROM tblCars").c_str(), -1, &st, nullptr);
+        PGconn* conn = Connect();
+        PGresult* r = PQexec(conn, (std::string("COPY tblCars (") + columns + ") FROM STDIN").c_str());
+        if (PQresultStatus(r) != PGRES_COPY_IN) Fail(PQresultErrorMessage(r));
+        PQclear(r);
+        std::string line;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            line.clear();
+            for (int c = 0; c < 7; ++c) {
+                if (c) line += '\t';
+                AddCopyValue(line, sqlite3_column_text(st, c));
+            }
+            line += '\n';
+            if (PQputCopyData(conn, line.data(), int(line.size())) != 1) Fail(PQerrorMessage(conn));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (PQputCopyEnd(conn, nullptr) != 1) Fail(PQerrorMessage(conn));
+        r = PQgetResult(conn);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) Fail(PQresultErrorMessage(r));
+        PQclear(r);
+        while ((r = PQgetResult(conn))) PQclear(r);
+        // The planner's figures, as the server's own autovacuum would gather them after a while.
+        Exec(conn, "ANALYZE");
+        PQfinish(conn);
+    }
     static void Exec(PGconn* conn, const char* sql) {
         PGresult* r = PQexec(conn, sql);
         if (PQresultStatus(r) != PGRES_COMMAND_OK) Fail(PQresultErrorMessage(r));
@@ -115,6 +156,8 @@ Journal& J() {
 // The order of the journal's all-cars window: by number with the null substitute, then the key.
 const char* kOrder = "sCarNum ' '";
 const char* kRawSelect = "SELECT * FROM tblCars ORDER BY coalesce(sCarNum, ' '), idRec";
+// The same on the server, in the engine's words there (NULL the smallest).
+const char* kRawServerSelect = "SELECT * FROM tblCars ORDER BY coalesce(sCarNum, ' ') NULLS FIRST, idRec NULLS FIRST";
 
 struct Browser {
     TSaDb db;
@@ -194,7 +237,7 @@ void BM_RawLibpqCursor(benchmark::State& state) {
     int64_t rows = 0;
     for (auto _ : state) {
         Journal::Exec(conn, "BEGIN");
-        Journal::Exec(conn, (std::string("DECLARE c NO SCROLL CURSOR FOR ") + kRawSelect).c_str());
+        Journal::Exec(conn, (std::string("DECLARE c NO SCROLL CURSOR FOR ") + kRawServerSelect).c_str());
         rows = 0;
         for (;;) {
             PGresult* r = PQexec(conn, "FETCH FORWARD 1000 FROM c");
@@ -214,7 +257,7 @@ void BM_RawLibpqWhole(benchmark::State& state) {
     PGconn* conn = J().Connect();
     int64_t rows = 0;
     for (auto _ : state) {
-        PGresult* r = PQexec(conn, kRawSelect);
+        PGresult* r = PQexec(conn, kRawServerSelect);
         rows = ReadRows(r);
         PQclear(r);
     }
