@@ -25,19 +25,26 @@ protected:
         Configure(Db);
     }
 
-    bool OnServer() const { return Journal->OnServer(); }
+    bool OnServer() const { return Journal && Journal->OnServer(); }
 
     // A file is named as the program names its own; a server database as a desk's DBParams= does.
-    void Configure(TSaDb& db) { Configure(db, *Journal); }
+    // Fixtures that make a journal file of their own (without SetUp above) set DbFile.
+    void Configure(TSaDb& db) {
+        if (Journal) Configure(db, *Journal);
+        else Configure(db, DbFile, {});
+    }
     static void Configure(TSaDb& db, const TestJournal& journal) {
+        Configure(db, journal.File(), journal.OnServer() ? journal.Where() : std::string());
+    }
+    static void Configure(TSaDb& db, const std::string& file, const std::string& server) {
         db.SetSaSysDllPath(GARAGIO_TEST_BIN_DIR);
         db.ConnectParams().LoginUid = "DBA";
         db.ConnectParams().LoginPwd = "SQL";
-        if (journal.OnServer()) {
+        if (!server.empty()) {
             db.ConnectParams().Agent = saCustom;
-            db.ConnectParams().ConnectParamStr = journal.Where();
+            db.ConnectParams().ConnectParamStr = server;
         } else {
-            db.ConnectParams().DatabaseFile = journal.File();
+            db.ConnectParams().DatabaseFile = file;
         }
         db.DbBase().Monitor().SetFileMap(MonitorName());
     }
