@@ -1,5 +1,6 @@
-// The program's dataset over a journal of 1,000,000 cars (GARAGIO_BENCH_CARS overrides the size) on
-// the database server, beside the same journal in a database file: the keyed cars table ordered by
+// The program's dataset over a journal of 1,000,000 cars (GARAGIO_BENCH_CARS overrides the size;
+// GARAGIO_BENCH_JOURNAL names a journal file made before) on the database server, beside the same
+// journal in a database file: the keyed cars table ordered by
 // number, Last, First, an edit posted with its refresh and a full forward scan on each; the floors
 // are a raw libpq loop over the same SELECT on the server (a cursor fetched in batches, as the
 // engine reads, and the whole result at once) and a raw sqlite3_step loop over the file.
@@ -75,11 +76,16 @@ struct Journal {
         dir = NewTempFolder("dataset_server_bench_");
         file = dir + "/garagio.data";
         auto t0 = std::chrono::steady_clock::now();
-        if (!RunTool({Tool("garagio-dbinit"), file, "--schema", GARAGIO_SCHEMA_FILE}) ||
-            !RunTool({Tool("garagio-gendata"), "-c", "uid=DBA;pwd=SQL;dbf=" + file, "--no-schema", "--cars",
-                      std::to_string(cars), "--works", "1", "--parts", "0", "--sys-path", GARAGIO_TEST_BIN_DIR}))
+        // GARAGIO_BENCH_JOURNAL=FILE: a journal file made before (by garagio-gendata) is read instead.
+        if (const char* kept = std::getenv("GARAGIO_BENCH_JOURNAL")) {
+            file = kept;
+        } else if (!RunTool({Tool("garagio-dbinit"), file, "--schema", GARAGIO_SCHEMA_FILE}) ||
+                   !RunTool({Tool("garagio-gendata"), "-c", "uid=DBA;pwd=SQL;dbf=" + file, "--no-schema", "--cars",
+                             std::to_string(cars), "--works", "1", "--parts", "0", "--sys-path",
+                             GARAGIO_TEST_BIN_DIR})) {
             Fail("the journal file could not be made");
-        std::fprintf(stderr, "journal file: %lld cars in %.0f s\n", (long long)cars, SecondsSince(t0));
+        }
+        std::fprintf(stderr, "journal file %s: made in %.0f s\n", file.c_str(), SecondsSince(t0));
         t0 = std::chrono::steady_clock::now();
         database = testserver::NewDatabase("dataset_bench_");
         if (testserver::InitJournal(database, {}, GARAGIO_SCHEMA_FILE) != 0) Fail("no journal on the server");
