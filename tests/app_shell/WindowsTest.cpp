@@ -106,7 +106,8 @@ TEST(ExceptCatcher, TheWindowKeepsItsDetailsStateFromOneErrorToTheNext) {
 
 TEST(ExceptCatcher, AnErrorInACommandIsShownAndTheProgramGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
-    // The event the failure interrupts leaves Qt's own objects behind; the leak check skips them.
+    // The error unwinds through Qt's delivery of the mouse click, which leaves the event's point
+    // data behind (Qt's objects, not ours); the leak check skips them.
     __lsan::ScopedDisabler keepQtEventObjects;
 #endif
     TElExceptCatcher catcher;

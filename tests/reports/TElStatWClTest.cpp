@@ -1,6 +1,3 @@
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include "JournalFixture.h"
 #include "ReportTestApp.h"
 
@@ -25,7 +22,8 @@ protected:
 
     // Runs the script once the window is up modally, then closes it with Escape.
     void WhenShown(const std::function<void()>& script) {
-        auto* timer = new QTimer;
+        // Owned by the window: a window that never comes up takes the timer with it.
+        auto* timer = new QTimer(&Window);
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, [this, timer, script] {
             if (QApplication::activeModalWidget() != &Window || !Window.isVisible()) return;
@@ -104,10 +102,6 @@ TEST_F(TElStatWClTest, KeepsItsPartsInPlaceWhenResized) {
 }
 
 TEST_F(TElStatWClTest, IsNotShownWhenAQueryFails) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The event the failure interrupts leaves Qt's own objects behind; the leak check skips them.
-    __lsan::ScopedDisabler keepQtEventObjects;
-#endif
     Exec("DROP TABLE tblWorks");
     WhenShown([] {});
     EXPECT_THROW(Window.ShowAll(), SaException);
