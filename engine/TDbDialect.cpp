@@ -1,6 +1,7 @@
 #include "TDbDialect.h"
 #include "core/Text.h"
 
+#include "TDbCollation.h"
 #include "TDbException.h"
 #include "TDbPgForms.h"
 #include "TDbPgSchema.h"
@@ -219,7 +220,7 @@ TDbSql TDbDialect::Translate(const std::string& textIn, TDbFlavour flavour) {
     } else if (StartsWith(w, "CREATE TABLE ") || StartsWith(w, "CREATE GLOBAL TEMPORARY TABLE ") ||
                (server && (StartsWith(w, "CREATE TEMPORARY TABLE ") || StartsWith(w, "CREATE TEMP TABLE ")))) {
         sql.kind = TDbSql::Ddl;
-        sql.text = server ? TDbPgSchema::CreateTable(text) : AddLengthChecks(text);
+        sql.text = server ? TDbPgSchema::CreateTable(text) : AddLengthChecks(AddTextCollation(text));
         sql.script = server;
     } else if (server && (StartsWith(w, "CREATE INDEX ") || StartsWith(w, "CREATE UNIQUE INDEX "))) {
         sql.kind = TDbSql::Ddl;
@@ -232,7 +233,7 @@ TDbSql TDbDialect::Translate(const std::string& textIn, TDbFlavour flavour) {
         sql.kind = TDbSql::Ddl;
     }
     if (sql.kind == TDbSql::Plain || sql.kind == TDbSql::Ddl || sql.kind == TDbSql::SetVariable) {
-        sql.text = TDbSqlRewriter::Rewrite(sql.text);
+        sql.text = TDbSqlRewriter::Rewrite(sql.text, server ? "" : TDbCollation::Name);
         if (server) sql.text = TDbPgForms::Rewrite(sql.text);
     }
     return sql;
@@ -296,6 +297,63 @@ std::vector<std::string> TDbDialect::FromTables(const std::string& text) {
         }
     }
     return tables;
+}
+
+std::string TDbDialect::AddTextCollation(const std::string& text) {
+    auto t = TDbSqlLexer::Tokens(text);
+    size_t open = 0;
+    while (open < t.size() && !t[open].IsPunct("(")) ++open;
+    if (open == t.size()) return text;
+    // Each column definition of the body: its significant tokens [b, e).
+    std::vector<size_t> after; // tokens after which the collation goes
+    auto column = [&](size_t b, size_t e) {
+        while (b < e && t[b].kind == TDbToken::Space) ++b;
+        while (e > b && t[e - 1].kind == TDbToken::Space) --e;
+        if (b == e || !IsName(t[b])) return;
+        for (const char* w : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
+            if (t[b].IsWord(w)) return;
+        std::string type = Words(Join(t, b + 1, e));
+        if (StartsWith(type, "LONG ")) type.erase(0, 5);
+        bool textType = StartsWith(type, "CHAR") || StartsWith(type, "VARCHAR") || StartsWith(type, "NCHAR") ||
+                        StartsWith(type, "NVARCHAR") || StartsWith(type, "TEXT") || StartsWith(type, "CLOB");
+        if (!textType) return;
+        for (size_t k = b + 1; k < e; ++k)
+            if (t[k].IsWord("COLLATE")) return; // a collation of its own
+        // Right after the type: its words, then its length in brackets.
+        size_t end = b, k = b + 1;
+        for (; k < e; ++k) {
+            if (t[k].kind == TDbToken::Space) continue;
+            bool typeWord = false;
+            for (const char* w :
+                 {"LONG", "CHAR", "CHARACTER", "VARYING", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "CLOB"})
+                typeWord = typeWord || t[k].IsWord(w);
+            if (!typeWord) break;
+            end = k;
+        }
+        while (k < e && t[k].kind == TDbToken::Space) ++k;
+        if (k < e && t[k].IsPunct("(")) {
+            for (int d = 0; k < e; ++k) {
+                d += t[k].IsPunct("(") ? 1 : t[k].IsPunct(")") ? -1 : 0;
+                if (d == 0) break;
+            }
+            if (k < e) end = k;
+        }
+        after.push_back(end);
+    };
+    int depth = 0;
+    size_t from = open + 1;
+    for (size_t k = open; k < t.size(); ++k) {
+        if (t[k].IsPunct("(")) ++depth;
+        else if (t[k].IsPunct(")") && --depth == 0) {
+            column(from, k);
+            break;
+        } else if (t[k].IsPunct(",") && depth == 1) {
+            column(from, k);
+            from = k + 1;
+        }
+    }
+    for (size_t k : after) t[k].text += std::string(" COLLATE ") + TDbCollation::Name;
+    return TDbSqlLexer::Join(t);
 }
 
 std::string TDbDialect::AddLengthChecks(const std::string& text) {

@@ -1,8 +1,8 @@
 // The dialect pass: every statement text the callers send goes through Translate before
 // the back end sees it. It recognises the transaction statements the engine runs itself, the
 // options it accepts and ignores, turns the callers' forms into SQLite's ("DELETE ALL FROM")
-// and gives text columns of new tables their length checks. Further translation of the
-// callers' dialect belongs here.
+// and gives text columns of new tables their length checks and the engine's collation. Further
+// translation of the callers' dialect belongs here.
 #pragma once
 
 #include "TDbDriver.h"
@@ -55,6 +55,9 @@ public:
     static std::vector<std::string> SelectList(const std::string& text);
     // Names of the tables after the first FROM (before WHERE, GROUP, ORDER...).
     static std::vector<std::string> FromTables(const std::string& text);
+    // Gives each text column of a CREATE TABLE the engine's collation (TDbCollation), unless
+    // it names a collation of its own.
+    static std::string AddTextCollation(const std::string& createTable);
     // Adds a named length check for each CHAR/VARCHAR/BINARY(n) column of a CREATE TABLE.
     static std::string AddLengthChecks(const std::string& createTable);
     // The constraint name of a column's length check ("len_" + column).

@@ -141,13 +141,43 @@ bool IsConditionStart(const Tokens& t, size_t k) {
 
 } // namespace
 
-std::string TDbSqlRewriter::Rewrite(const std::string& text) {
+std::string TDbSqlRewriter::Rewrite(const std::string& text, const std::string& substituteCollation) {
     Tokens tokens = TDbSqlLexer::Tokens(text);
+    if (!substituteCollation.empty()) CollateSubstitutes(tokens, substituteCollation);
     RenameFunctions(tokens);
     NumberParams(tokens);
     BalanceOrs(tokens);
     BoundSeeks(tokens);
     return TDbSqlLexer::Join(tokens);
+}
+
+void TDbSqlRewriter::CollateSubstitutes(Tokens& t, const std::string& collation) {
+    const std::vector<size_t> match = MatchBrackets(t);
+    std::vector<int> opens(t.size(), 0), closes(t.size(), 0);
+    bool any = false;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (!t[k].IsWord("ISNULL")) continue;
+        size_t n = Next(t, k);
+        if (n == t.size() || !t[n].IsPunct("(") || match[n] == t.size()) continue;
+        ++opens[k];
+        ++closes[match[n]];
+        any = true;
+    }
+    if (!any) return;
+    Tokens out;
+    out.reserve(t.size() + 8);
+    for (size_t k = 0; k < t.size(); ++k) {
+        for (int i = 0; i < opens[k]; ++i) out.push_back({TDbToken::Punct, "("});
+        out.push_back(std::move(t[k]));
+        for (int i = 0; i < closes[k]; ++i) {
+            out.push_back({TDbToken::Space, " "});
+            out.push_back({TDbToken::Word, "COLLATE"});
+            out.push_back({TDbToken::Space, " "});
+            out.push_back({TDbToken::Word, collation});
+            out.push_back({TDbToken::Punct, ")"});
+        }
+    }
+    t = std::move(out);
 }
 
 void TDbSqlRewriter::RenameFunctions(Tokens& t) {

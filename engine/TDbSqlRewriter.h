@@ -1,7 +1,9 @@
 // The token-level part of the dialect pass for data and schema statements: the callers'
-// function and catalogue names become SQLite's, anonymous parameters get their numbers, and
-// seek conditions get an index bound, and long OR chains get brackets SQLite can nest. Quoted literals and quoted
-// identifiers are never changed, and no value is ever put into the text.
+// function and catalogue names become SQLite's, ISNULL results (the null substitutes of the
+// orders and of their indexes) compare in the given collation as text columns do, anonymous
+// parameters get their numbers, seek conditions get an index bound, and long OR chains get
+// brackets SQLite can nest. Quoted literals and quoted identifiers are never changed, and no
+// value is ever put into the text.
 //
 // Seek conditions are an OR of AND terms over an order, each term starting with a comparison
 // of the same leading expression ("(k > ?1) or ((k = ?2) and (id >= ?3))"). SQLite plans such
@@ -27,9 +29,12 @@ public:
     static constexpr size_t MaxOrChain = 64;
     static constexpr size_t OrGroup = 32;
 
-    static std::string Rewrite(const std::string& text);
+    // substituteCollation: the collation ISNULL results get ("" for none: a back end whose
+    // text columns carry their collation into coalesce by itself).
+    static std::string Rewrite(const std::string& text, const std::string& substituteCollation);
 
 private:
+    static void CollateSubstitutes(std::vector<TDbToken>& tokens, const std::string& collation);
     static void RenameFunctions(std::vector<TDbToken>& tokens);
     static void NumberParams(std::vector<TDbToken>& tokens);
     static void BalanceOrs(std::vector<TDbToken>& tokens);

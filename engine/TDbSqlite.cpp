@@ -1,5 +1,6 @@
 #include "TDbSqlite.h"
 
+#include "TDbCollation.h"
 #include "TDbException.h"
 #include "TDbLike.h"
 #include "TDbLikeBound.h"
@@ -220,11 +221,12 @@ void TDbSqlite::Open(const std::string& path) {
         Close();
         throw TDbException(SQLE_CANNOT_OPEN_DATABASE, path);
     }
-    // Without them LIKE would silently be SQLite's own (case-sensitive for Cyrillic) and
-    // user_id() unknown: a connection that cannot have them is refused.
+    // Without them LIKE would silently be SQLite's own (case-sensitive for Cyrillic), user_id()
+    // unknown and no text column usable: a connection that cannot have them is refused.
     int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     for (int rc :
-         {sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
+         {TDbCollation::Register(db_),
+          sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
           sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr),
           sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr),
           sqlite3_create_function(db_, TDbLikeBound::LowFunction, 1, fl, nullptr, LikeBoundFunction, nullptr, nullptr),

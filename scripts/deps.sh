@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite libgl-dev
-  libsqlite3-dev libsodium-dev libshp-dev libpq-dev postgresql
+  libsqlite3-dev libsodium-dev libshp-dev libpq-dev postgresql libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth xdotool poppler-utils

@@ -17,14 +17,15 @@ struct RewriteCase {
 };
 
 const RewriteCase kRewrites[] = {
-    // ISNULL(a, b) is COALESCE; the postfix test "a ISNULL" is SQLite's own.
+    // ISNULL(a, b) is COALESCE in the engine's collation; the postfix test "a ISNULL" is SQLite's own.
     {"SELECT COUNT( DISTINCT ISNULL( sCarNum, '' ) ) FROM tblCars",
-     "SELECT COUNT( DISTINCT coalesce( sCarNum, '' ) ) FROM tblCars"},
+     "SELECT COUNT( DISTINCT (coalesce( sCarNum, '' ) COLLATE RU_CI) ) FROM tblCars"},
     {"SELECT SUM( ISNULL( fDetailRubleCostOne, 0 ) * IsNull (iDetailCount, 1) ) AS '1' FROM tblDetails",
-     "SELECT SUM( coalesce( fDetailRubleCostOne, 0 ) * coalesce (iDetailCount, 1) ) AS '1' FROM tblDetails"},
+     "SELECT SUM( (coalesce( fDetailRubleCostOne, 0 ) COLLATE RU_CI) * (coalesce (iDetailCount, 1) COLLATE RU_CI) ) "
+     "AS '1' FROM tblDetails"},
     {"select a from t where a ISNULL", "select a from t where a ISNULL"},
     // Quoted literals and identifiers never change.
-    {"select isnull(a, 'ISNULL( x') from t", "select coalesce(a, 'ISNULL( x') from t"},
+    {"select isnull(a, 'ISNULL( x') from t", "select (coalesce(a, 'ISNULL( x') COLLATE RU_CI) from t"},
     {"select \"ISNULL\"(a), [isnull](b) from t", "select \"ISNULL\"(a), [isnull](b) from t"},
     {"insert into t values ('it''s ISNULL(1,2)', 'DELETE ALL FROM t', 'SYS.DUMMY', ?)",
      "insert into t values ('it''s ISNULL(1,2)', 'DELETE ALL FROM t', 'SYS.DUMMY', ?1)"},
@@ -45,15 +46,14 @@ const RewriteCase kRewrites[] = {
     // Seek conditions get the index bound of their leading expression.
     {"SELECT * FROM tblCars WHERE  ( IdDate= ? )  and ( (isnull( sCarNum, ' ' ) >? ) or ((isnull( sCarNum, ' ' ) =? ) "
      "and (idRec>=? )) )  ORDER BY ISNULL( SCARNUM, ' ' ), IDREC",
-     "SELECT * FROM tblCars WHERE  ( IdDate= ?1 )  and (( (coalesce( sCarNum, ' ' ) >?2 ) or ((coalesce( sCarNum, ' ' "
-     ") "
-     "=?3 ) and (idRec>=?4 )) ) and coalesce( sCarNum, ' ' ) >= min(coalesce(?2, ?3), coalesce(?3, ?2)))  ORDER BY "
-     "coalesce( SCARNUM, ' ' ), IDREC"},
+     "SELECT * FROM tblCars WHERE  ( IdDate= ?1 )  and (( ((coalesce( sCarNum, ' ' ) COLLATE RU_CI) >?2 ) or "
+     "(((coalesce( sCarNum, ' ' ) COLLATE RU_CI) =?3 ) and (idRec>=?4 )) ) and coalesce( sCarNum, ' ' ) COLLATE RU_CI "
+     ">= min(coalesce(?2, ?3), coalesce(?3, ?2)))  ORDER BY (coalesce( SCARNUM, ' ' ) COLLATE RU_CI), IDREC"},
     {"select * from t where ((a < ?) or ((a = ?) and (b <= ?)))",
      "select * from t where (((a < ?1) or ((a = ?2) and (b <= ?3))) and a <= max(coalesce(?1, ?2), coalesce(?2, ?1)))"},
     {"select * from t where ((isnull( a, ' ' ) >' ') or ((isnull( a, ' ' ) =' ') and (b >= :k)))",
-     "select * from t where (((coalesce( a, ' ' ) >' ') or ((coalesce( a, ' ' ) =' ') and (b >= :k))) and "
-     "coalesce( a, ' ' ) >= min(coalesce(' ', ' '), coalesce(' ', ' ')))"},
+     "select * from t where ((((coalesce( a, ' ' ) COLLATE RU_CI) >' ') or (((coalesce( a, ' ' ) COLLATE RU_CI) =' ') "
+     "and (b >= :k))) and coalesce( a, ' ' ) COLLATE RU_CI >= min(coalesce(' ', ' '), coalesce(' ', ' ')))"},
     // Not a seek: different leading expressions, both directions, only "=", "<>", a list.
     {"select * from t where ((a > ?) or (b = ?))", "select * from t where ((a > ?1) or (b = ?2))"},
     {"select * from t where ((a > ?) or (a < ?))", "select * from t where ((a > ?1) or (a < ?2))"},
@@ -75,7 +75,7 @@ TEST(Translate, RewritesTheDialectAndLeavesQuotedTextAlone) {
 TEST(Translate, IndexExpressionsOfSchemaStatements) {
     TDbSql sql = TDbDialect::Translate("CREATE INDEX ix ON tblCars (IdDate, ISNULL(sCarNum, ' '))");
     EXPECT_EQ(sql.kind, TDbSql::Ddl);
-    EXPECT_EQ(sql.text, "CREATE INDEX ix ON tblCars (IdDate, coalesce(sCarNum, ' '))");
+    EXPECT_EQ(sql.text, "CREATE INDEX ix ON tblCars (IdDate, (coalesce(sCarNum, ' ') COLLATE RU_CI))");
 }
 
 TEST(Translate, StatementsTheEngineRunsItself) {
