@@ -1,5 +1,6 @@
 #include "TDbCatalog.h"
 
+#include "TDbCollation.h"
 #include "TDbException.h"
 #include "TDbSecret.h"
 #include "TDbSqlite.h"
@@ -117,6 +118,10 @@ void TDbCatalog::Create(TDbSqlite& db, const std::string& dbaPassword) {
     auto ver = db.Prepare("INSERT INTO sys_engine (name, value) VALUES ('catalogue_version', ?)");
     ver->Bind(1, TDbValue::OfText(std::to_string(CatalogueVersion)));
     ver->Step();
+    // The collator the indexes of text are built with (TDbSchemaUpgrade rebuilds them for another).
+    auto coll = db.Prepare("INSERT INTO sys_engine (name, value) VALUES ('collation_version', ?)");
+    coll->Bind(1, TDbValue::OfText(TDbCollation::Version()));
+    coll->Step();
     auto info = db.Prepare("INSERT INTO sysinfo (case_sensitivity, blank_padding, default_collation, "
                            "page_size, catalogue_version) VALUES ('N', 'N', 'UTF-8', ?, ?)");
     auto page = db.Prepare("PRAGMA page_size");

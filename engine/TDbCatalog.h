@@ -7,7 +7,7 @@
 //   sys_group(group_id, group_member)      -- membership, both columns user ids
 //   sys_table_perm(table_name, grantee, select_auth, insert_auth, delete_auth, update_auth,
 //                  alter_auth, reference_auth, grantor)    -- filled by GRANT, later
-//   sys_engine(name, value)                -- "catalogue_version"
+//   sys_engine(name, value)                -- "catalogue_version", "collation_version"
 //   sysinfo(case_sensitivity, blank_padding, default_collation, page_size, catalogue_version)
 //   DUMMY(dummy_col)
 // Views: SYSUSERPERMS(user_id, user_name, resourceauth, dbaauth, scheduleauth, user_group,

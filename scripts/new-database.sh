@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes sure the installation folder holds a journal database the engine can open. Without one,
 # the engine's init tool makes the file with its catalogue and loads the journal schema through
-# the engine. A sound database is never touched. A file the engine cannot open is never kept in
-# its place: it is moved aside with a message, and a new database is made only when the file
-# holds no journal data (else the journal is to be restored from a backup copy).
+# the engine. A sound database is only brought to the schema's form where an older version made
+# it otherwise (garagio-dbinit --upgrade: every row kept, a copy written beside it first). A file
+# the engine cannot open is never kept in its place: it is moved aside with a message, and a new
+# database is made only when the file holds no journal data (else the journal is to be restored
+# from a backup copy).
 set -euo pipefail
 D=$1
 db="$D/Data/garagio.data"
@@ -17,7 +19,12 @@ fi
 if [ -e "$db" ] || [ -L "$db" ]; then
   status=0
   "$tool" --check "$db" --schema "$schema" || status=$?
-  [ $status -eq 0 ] && exit 0
+  if [ $status -eq 0 ]; then
+    # A sound database made by an older version: its tables and indexes brought to the schema
+    # (after a copy beside it); one already in the schema's form is not touched.
+    "$tool" --upgrade "$db" --schema "$schema"
+    exit $?
+  fi
   if [ $status -ne 3 ] && [ $status -ne 4 ]; then
     echo "Не удалось проверить базу данных $db (код $status): она оставлена как есть." >&2
     exit 1

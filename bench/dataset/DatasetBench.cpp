@@ -6,6 +6,7 @@
 // seeking the prefixes in the index by itself (the prefix search's floor). The rows
 // the dataset fetched for Last and the peak memory of a process that browses First -> Last ->
 // First are reported as counters. GARAGIO_BENCH_JOURNAL=FILE keeps the journal for later runs.
+#include "TDbCollation.h"
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
 #include "dataaccess/TSaDb.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -228,8 +230,10 @@ void BM_Dataset_ForwardScan(benchmark::State& state) {
 void BM_RawSqliteStep(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(J().file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::string sql = J().order == kPlainOrder ? "SELECT * FROM tblCars ORDER BY SCARNUM, IDREC"
-                                               : "SELECT * FROM tblCars ORDER BY coalesce(SCARNUM, ' '), IDREC";
+    dblib::TDbCollation::Register(db); // the order of the journal's text columns
+    std::string sql = J().order == kPlainOrder
+                          ? "SELECT * FROM tblCars ORDER BY SCARNUM, IDREC"
+                          : "SELECT * FROM tblCars ORDER BY (coalesce(SCARNUM, ' ') COLLATE RU_CI), IDREC";
     int64_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -275,7 +279,12 @@ QSqlDatabase QtDb() {
     QSqlDatabase db = QSqlDatabase::contains("bench") ? QSqlDatabase::database("bench")
                                                       : QSqlDatabase::addDatabase("QSQLITE", "bench");
     db.setDatabaseName(QString::fromStdString(J().file));
-    db.open();
+    if (db.open()) {
+        // The order of the journal's text columns on Qt's own connection.
+        QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            dblib::TDbCollation::Register(*static_cast<sqlite3**>(handle.data()));
+    }
     return db;
 }
 

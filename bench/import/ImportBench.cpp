@@ -6,6 +6,7 @@
 // follow). Each run starts from a fresh copy of the empty journal; the copy is not timed. The
 // ratio of each import to the floor is printed at the end.
 #include "DbfWriter.h"
+#include "TDbCollation.h"
 #include "core/DateTime.h"
 #include "dataaccess/TSaDb.h"
 #include "import/TElImportHost.h"
@@ -237,6 +238,7 @@ void BM_RawSqliteFloor(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
+        dblib::TDbCollation::Register(db); // the order of the journal's text columns
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         {
             TRawInsert day(db, "INSERT INTO tblDates (idRec, dDate) VALUES (?, ?)");

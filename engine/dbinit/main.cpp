@@ -5,6 +5,12 @@
 //   schema in one transaction, synced, and only then given its name: whenever the tool stops,
 //   the file is either absent or complete. An existing file is never overwritten; temporary
 //   files that a stopped run left behind are removed by the next one.
+// garagio-dbinit --upgrade FILE --schema SQLFILE
+//   Brings an existing database to the schema (TDbSchemaUpgrade): tables whose definition
+//   differs are rebuilt with every row, missing or different indexes made again, indexes of text
+//   rebuilt for a new collator; a copy of the database is written beside it first
+//   (FILE + ".before-upgrade-YYYYMMDD-HHMMSS"). Says what it did; a sound database already in
+//   the schema's form is not touched.
 // garagio-dbinit --check FILE [--schema SQLFILE]
 //   Says whether the engine can use the file: exit code 0 when it is a sound database of the
 //   engine holding every table of the schema; 3 when it is not, and holds no journal data (it
@@ -14,6 +20,7 @@
 #include "ServerInit.h"
 #include "TDbCatalog.h"
 #include "TDbException.h"
+#include "TDbSchemaUpgrade.h"
 #include "TDbSqlite.h"
 #include "TDbStatement.h"
 #include "TDbTransaction.h"
@@ -22,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -37,6 +45,7 @@ namespace {
 
 const char* kUsage =
     "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n"
+    "               garagio-dbinit --upgrade ФАЙЛ --schema ФАЙЛ_SQL\n"
     "               garagio-dbinit --check ФАЙЛ [--schema ФАЙЛ_SQL]\n"
     "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
 
@@ -229,11 +238,41 @@ int Check(const std::string& file, const std::string& script) {
     return data ? NotUsableMayHoldData : NotUsableNoData;
 }
 
+int Upgrade(const std::string& file, const std::string& script) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string backup = file + ".before-upgrade-" + stamp;
+    try {
+        dblib::TDbSqlite db;
+        db.Open(file);
+        if (!dblib::TDbCatalog::IsEngineDatabase(db)) throw std::runtime_error("нет каталога движка");
+        dblib::TDbSchemaUpgrade::TResult r = dblib::TDbSchemaUpgrade::Run(db, script, backup);
+        if (!r.Changed()) return Done;
+        auto list = [](const std::vector<std::string>& names) {
+            std::string out;
+            for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+            return out;
+        };
+        std::printf("База данных %s приведена к схеме.\n", file.c_str());
+        if (!r.Tables.empty())
+            std::printf("  Перестроены таблицы (все строки сохранены): %s\n", list(r.Tables).c_str());
+        if (!r.Indexes.empty()) std::printf("  Заново построены индексы: %s\n", list(r.Indexes).c_str());
+        if (r.Reindexed) std::printf("  Индексы текста перестроены для порядка сравнения этой версии.\n");
+        if (!r.Backup.empty()) std::printf("  Копия базы данных до изменения: %s\n", r.Backup.c_str());
+        return Done;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Не удаётся привести базу данных %s к схеме: %s. База данных не изменена.\n", file.c_str(),
+                     e.what());
+        return Failed;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string file, schema, server, password = "SQL"; // the engine's well-known initial password
-    bool check = false, toServer = false;
+    bool check = false, upgrade = false, toServer = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--server" && i + 1 < argc) {
@@ -243,13 +282,15 @@ int main(int argc, char** argv) {
         else if (arg.rfind("--dba-password=", 0) == 0) password = arg.substr(15);
         else if (arg == "--schema" && i + 1 < argc) schema = argv[++i];
         else if (arg == "--check") check = true;
+        else if (arg == "--upgrade") upgrade = true;
         else if (file.empty() && !arg.empty() && arg[0] != '-') file = arg;
         else {
             std::fputs(kUsage, stderr);
             return Usage;
         }
     }
-    if (file.empty() == !toServer || (check && toServer)) {
+    if (file.empty() == !toServer || (check && toServer) || (upgrade && toServer) || (check && upgrade) ||
+        (upgrade && schema.empty())) {
         std::fputs(kUsage, stderr);
         return Usage;
     }
@@ -265,5 +306,6 @@ int main(int argc, char** argv) {
         script = all.str();
     }
     if (toServer) return InitServer(server, password, script);
+    if (upgrade) return Upgrade(file, script);
     return check ? Check(file, script) : Create(file, password, script);
 }

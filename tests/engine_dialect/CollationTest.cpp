@@ -1,0 +1,210 @@
+// The engine's order and equality of text: the collator itself, every SQL form that compares
+// text in a journal database, and the install step that brings a database made before the
+// collation to it.
+#include "../engine/EngineFixture.h"
+
+#include "TDbCollation.h"
+#include "TDbDialect.h"
+#include "TDbSqlite.h"
+#include "TDbStatement.h"
+#include "sql/TDbSqlScript.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using dblib::TDbCollation;
+
+namespace {
+
+const std::string kSchema = std::string(GARAGIO_SOURCE_DIR) + "/app/garagio.sql";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+} // namespace
+
+TEST(Collation, OrdersTextAsADictionaryWithoutRegardToCase) {
+    // In order; the texts of one group are equal.
+    const std::vector<std::vector<std::string>> groups = {
+        {""},
+        {" "},
+        {"  a"},
+        {" b"},
+        {"10"},
+        {"1a"},
+        {"9"},
+        {"Авто", "авто", "АВТО"},
+        {"ваз", "ВАЗ", "Ваз"},
+        {"е"},
+        {"ё", "Ё"},
+        {"е ж"},
+        {"еж", "ЕЖ"},
+        {"ёж", "ЁЖ"},
+        {"ежи"},
+        {"Ёлка", "ёлка"},
+        {"ж"},
+        {"замена колодок"},
+        {"Замена масла"},
+        {"и"},
+        {"й"},
+        {"я"},
+        {"a", "A"},
+        {"ABC", "abc"},
+        {"Abd"},
+        {"Z"},
+        {"zzz"},
+    };
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (size_t j = 0; j < groups.size(); ++j)
+            for (const std::string& a : groups[i])
+                for (const std::string& b : groups[j]) {
+                    int c = TDbCollation::Compare(a, b);
+                    int want = i < j ? -1 : i > j ? 1 : 0;
+                    EXPECT_EQ((c > 0) - (c < 0), want) << "[" << a << "] [" << b << "]";
+                }
+}
+
+class CollationSql : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::filesystem::remove(file_);
+        std::string cmd =
+            std::string(GARAGIO_TEST_BIN_DIR) + "/garagio-dbinit '" + file_ + "' --schema '" + kSchema + "' >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+};
+
+TEST_F(CollationSql, EveryComparisonOfTextUsesTheCollation) {
+    Client c;
+    Connect(c);
+    for (const char* make : {"ВАЗ", "Audi", "ёлка", "Елка", "audi", "Газ", "10", "9"})
+        Exec(c, std::string("INSERT INTO tblCars (IdDate, sCarFirm) VALUES (1, '") + make + "')");
+    Exec(c, "INSERT INTO tblCars (IdDate, sCarFirm) VALUES (1, NULL)");
+    Exec(c, "INSERT INTO tblSprCarFirms (sCarFirm) VALUES ('ВАЗ')");
+    Exec(c, "INSERT INTO tblDates (dDate) VALUES ('2005-03-05')");
+    Exec(c, "COMMIT");
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* sql;
+        V rows;
+    } cases[] = {
+        // The book check after a post: "ваз" is the make the book has.
+        {"SELECT COUNT(*) FROM tblSprCarFirms WHERE sCarFirm = 'ваз'", {"1"}},
+        {"SELECT COUNT(*) FROM tblSprCarFirms WHERE sCarFirm <> 'Ваз'", {"0"}},
+        // The duplicate-day check compares dates, as before.
+        {"SELECT COUNT(*) FROM tblDates WHERE dDate = '2005-03-05'", {"1"}},
+        {"SELECT COUNT(*) FROM tblDates WHERE dDate = '2005-03-06'", {"0"}},
+        {"SELECT sCarFirm FROM tblCars WHERE sCarFirm IS NOT NULL ORDER BY sCarFirm, idRec",
+         {"10", "9", "ВАЗ", "Газ", "Елка", "ёлка", "Audi", "audi"}},
+        {"SELECT sCarFirm FROM tblCars ORDER BY ISNULL(sCarFirm, ' ') DESC, idRec DESC",
+         {"audi", "Audi", "ёлка", "Елка", "Газ", "ВАЗ", "9", "10", "NULL"}},
+        {"SELECT COUNT(DISTINCT sCarFirm) FROM tblCars", {"7"}},
+        {"SELECT COUNT(*) FROM (SELECT sCarFirm FROM tblCars GROUP BY sCarFirm)", {"8"}},
+        {"SELECT MIN(sCarFirm) FROM tblCars", {"10"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm = (SELECT MAX(sCarFirm) FROM tblCars)", {"2"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm IN ('AUDI', 'газ')", {"3"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm BETWEEN 'а' AND 'Е'", {"2"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm > 'ЯЯЯ'", {"2"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE ISNULL(sCarFirm, ' ') < 'ВАЗ'", {"3"}},
+        // LIKE without wildcards finds what "=" finds.
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm LIKE 'ВаЗ'", {"1"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm LIKE 'елка'", {"1"}},
+        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm = 'елка'", {"1"}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Column(c, k.sql), k.rows) << k.sql;
+}
+
+TEST_F(CollationSql, SysinfoStillSaysTheDatabaseIgnoresCase) {
+    Client c;
+    Connect(c);
+    EXPECT_EQ(Column(c, "select case_sensitivity from sysinfo"), std::vector<std::string>{"N"});
+    Exec(c, "INSERT INTO tblCars (IdDate, sCarNum) VALUES (1, 'А123ВС')");
+    EXPECT_EQ(Column(c, "select count(*) from tblCars where sCarNum = 'а123вс'"), std::vector<std::string>{"1"});
+}
+
+namespace {
+
+// sqlite_master's text of a table or index.
+std::string StoredSql(const std::string& file, const std::string& name) {
+    dblib::TDbSqlite db;
+    db.Open(file);
+    auto q = db.Prepare("SELECT sql FROM sqlite_master WHERE name = ?");
+    q->Bind(1, dblib::TDbValue::OfText(name));
+    return q->Step() ? std::string(q->Column(0).s) : std::string();
+}
+
+} // namespace
+
+TEST_F(CollationSql, InstallStepBringsAnOlderDatabaseToTheCollationKeepingEveryRow) {
+    const std::string bin = GARAGIO_TEST_BIN_DIR;
+    std::string d = dir_ + "/inst";
+    std::filesystem::create_directories(d + "/Sybase");
+    std::filesystem::create_directories(d + "/Data");
+    std::filesystem::copy_file(bin + "/garagio-dbinit", d + "/Sybase/garagio-dbinit");
+    std::filesystem::copy_file(kSchema, d + "/Sybase/garagio.sql");
+    const std::string db = d + "/Data/garagio.data";
+    // A journal as the engine made it before text had its collation.
+    ASSERT_EQ(std::system((bin + "/garagio-dbinit '" + db + "' >/dev/null").c_str()), 0);
+    {
+        dblib::TDbSqlite raw;
+        raw.Open(db);
+        for (const std::string& piece : dblib::TDbSqlScript::Split(ReadFile(kSchema))) {
+            std::string sql = dblib::TDbDialect::Translate(piece).text;
+            for (size_t at; (at = sql.find(" COLLATE RU_CI")) != std::string::npos;) sql.erase(at, 14);
+            raw.Exec(sql);
+        }
+        raw.Exec("DELETE FROM sys_engine WHERE name = 'collation_version'");
+        raw.Exec("INSERT INTO tblDates (idRec, dDate) VALUES (7, '2005-03-05')");
+        raw.Exec("INSERT INTO tblCars (idRec, IdDate, sCarNum, sCarFirm) VALUES (10, 7, 'abc', 'ВАЗ'), "
+                 "(11, 7, 'ABC', 'ваз'), (12, 7, NULL, 'Ёлка'), (15, 7, 'а123вс', NULL)");
+        raw.Exec("INSERT INTO tblSprCarFirms (IdRec, sCarFirm) VALUES (3, 'ВАЗ')");
+    }
+    ASSERT_EQ(StoredSql(db, "ixCarsNum").find("RU_CI"), std::string::npos);
+    const std::string script = std::string(GARAGIO_SOURCE_DIR) + "/scripts/new-database.sh";
+    ASSERT_EQ(std::system((script + " '" + d + "' >/dev/null").c_str()), 0);
+
+    // Tables and indexes as a new database has them.
+    const std::string fresh = dir_ + "/fresh.data";
+    ASSERT_EQ(std::system((bin + "/garagio-dbinit '" + fresh + "' --schema '" + kSchema + "'").c_str()), 0);
+    for (const char* name :
+         {"tblCars", "tblSprCarFirms", "tblDates", "ixCarsNum", "ixCarsDateNum", "ixSprCarFirmsName"})
+        EXPECT_EQ(StoredSql(db, name), StoredSql(fresh, name)) << name;
+    // Every row with its key; text now compared as the engine says.
+    Client c;
+    ASSERT_EQ(db_string_connect(&c.ca, ("uid=DBA;pwd=SQL;dbf=" + db).c_str()), 1u) << c.Error();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Column(c, "SELECT idRec || ':' || ISNULL(sCarNum, '-') FROM tblCars ORDER BY idRec"),
+              (V{"10:abc", "11:ABC", "12:-", "15:а123вс"}));
+    EXPECT_EQ(Column(c, "SELECT idRec FROM tblCars WHERE sCarNum = 'Abc' ORDER BY idRec"), (V{"10", "11"}));
+    EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM tblSprCarFirms WHERE sCarFirm = 'ваз'"), V{"1"});
+    EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM tblDates WHERE dDate = '2005-03-05'"), V{"1"});
+    // The copy made before the change holds the journal as it was.
+    std::string backup;
+    for (auto& e : std::filesystem::directory_iterator(d + "/Data"))
+        if (e.path().filename().string().rfind("garagio.data.before-upgrade-", 0) == 0) backup = e.path().string();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(StoredSql(backup, "ixCarsNum").find("RU_CI"), std::string::npos);
+    {
+        dblib::TDbSqlite copy;
+        copy.Open(backup);
+        auto q = copy.Prepare("SELECT COUNT(*) FROM tblCars");
+        ASSERT_TRUE(q->Step());
+        EXPECT_EQ(q->Column(0).i, 4);
+    }
+    // Brought once: the next install step leaves the file alone.
+    dbpp_disconnect(&c.ca, nullptr);
+    auto stamp = std::filesystem::last_write_time(db);
+    ASSERT_EQ(std::system((script + " '" + d + "'").c_str()), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(db), stamp);
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(d + "/Data"))
+        files += e.path().filename().string().rfind("garagio.data.before-upgrade-", 0) == 0;
+    EXPECT_EQ(files, 1u);
+}
