@@ -13,7 +13,58 @@ template <typename T> int CmpNullFirst(const std::optional<T>& a, const std::opt
     return Cmp(*a, *b);
 }
 
+int CmpNullFirst(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    if (!a || !b) return int(bool(a)) - int(bool(b));
+    return CompareText(*a, *b);
+}
+
+// The code points of a UTF-8 text, small letters for capitals (Latin, Cyrillic, Ё).
+std::vector<uint32_t> Folded(const std::string& s) {
+    std::vector<uint32_t> out;
+    for (size_t k = 0; k < s.size();) {
+        unsigned char b = (unsigned char)s[k];
+        uint32_t c = b;
+        int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (n) c = b & (0x3F >> n);
+        for (int i = 1; i <= n && k + size_t(i) < s.size(); ++i)
+            c = (c << 6) | ((unsigned char)s[k + size_t(i)] & 0x3F);
+        k += size_t(n) + 1;
+        if (c >= 'A' && c <= 'Z') c += 32;
+        else if (c >= 0x410 && c <= 0x42F) c += 32; // А..Я
+        else if (c == 0x401) c = 0x451;             // Ё
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Place in the order without the difference of "ё" from "е".
+int Primary(uint32_t c) {
+    static const std::u32string kCyrillic = U"абвгдежзийклмнопрстуфхцчшщъыьэюя";
+    if (c == ' ') return 1;
+    if (c >= '0' && c <= '9') return 10 + int(c - '0');
+    if (c == 0x451) c = U'е';
+    size_t at = kCyrillic.find(char32_t(c));
+    if (at != std::u32string::npos) return 100 + int(at);
+    if (c >= 'a' && c <= 'z') return 200 + int(c - 'a');
+    return 1000 + int(c);
+}
+
 } // namespace
+
+int CompareText(const std::string& a, const std::string& b) {
+    std::vector<uint32_t> x = Folded(a), y = Folded(b);
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (int c = Cmp(Primary(x[i]), Primary(y[i]))) return c;
+    if (int c = Cmp(x.size(), y.size())) return c;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (int c = Cmp(x[i] == 0x451, y[i] == 0x451)) return c;
+    return 0;
+}
+
+bool StartsWithText(const std::string& text, const std::string& prefix) {
+    std::vector<uint32_t> t = Folded(text), p = Folded(prefix);
+    return p.size() <= t.size() && std::equal(p.begin(), p.end(), t.begin());
+}
 
 std::string Describe(const TModelRow& row) {
     return "(" + std::to_string(row.Id) + ", " + (row.Name ? "'" + *row.Name + "'" : "NULL") + ", " +
@@ -66,7 +117,10 @@ int TDsModel::Compare(const TModelRow& a, const TModelRow& b) const {
     return 0;
 }
 
-bool TDsModel::PassesSql(const TModelRow& row) const { return !FilterMin || (row.Val && *row.Val >= *FilterMin); }
+bool TDsModel::PassesSql(const TModelRow& row) const {
+    if (FilterName && !(row.Name && CompareText(*row.Name, *FilterName) >= 0)) return false;
+    return !FilterMin || (row.Val && *row.Val >= *FilterMin);
+}
 
 bool TDsModel::PassesEvent(const TModelRow& row) const { return !EventFilter || !row.Val || *row.Val % 3 != 0; }
 

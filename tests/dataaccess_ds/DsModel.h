@@ -17,6 +17,14 @@ struct TModelRow {
 
 std::string Describe(const TModelRow& row);
 
+// The engine's order of text, read independently of the engine for the letters the test uses:
+// blanks, then digits, then the Cyrillic alphabet (with "ё" as "е"), then the Latin alphabet,
+// capitals as small letters; texts that differ only in "ё" against "е" then order "е" first, at
+// the first place where they differ. Equal texts compare 0.
+int CompareText(const std::string& a, const std::string& b);
+// LIKE 'prefix%' of the engine: letters of either case, "ё" not "е".
+bool StartsWithText(const std::string& text, const std::string& prefix);
+
 // An order item over a column (idRec, sName or iVal), descending or not, with a null substitute
 // or not. NULL without a substitute comes first ascending and last descending, as in the engine.
 struct TModelOrderItem {
@@ -34,8 +42,9 @@ class TDsModel {
 public:
     std::vector<TModelRow> Rows; // in no particular order
     std::vector<TModelOrderItem> Order;
-    // The dataset's filter tree: iVal >= FilterMin.
+    // The dataset's filter tree: iVal >= FilterMin, sName >= FilterName.
     std::optional<int> FilterMin;
+    std::optional<std::string> FilterName;
     // The record filter event: rows whose iVal is a multiple of 3 are hidden.
     bool EventFilter = false;
 

@@ -13,6 +13,7 @@
 #include "DsFixture.h"
 #include "DsModel.h"
 
+#include "core/Text.h"
 #include "db/DbConsts.h"
 #include "db/TDataLink.h"
 #include "db/TDataSource.h"
@@ -29,6 +30,31 @@ const std::optional<std::string> kNames[] = {std::nullopt, "A", "AB", "B", "BA",
 const std::vector<std::string> kKeyedOrders = {
     "sName", "sName desc", "sName ' '", "sName desc ' '", "iVal desc, sName", "iVal 0, sName desc", ""};
 
+// Words of shapes that order text as a dictionary: mixed-case Cyrillic and Latin, "ё" beside
+// "е", blanks and digits, so that many differ only in case or in "ё" (from the number r, one
+// of 1000; NULL for some).
+std::optional<std::string> WordName(int r) {
+    static const char* const kPieces[] = {"е", "ё", "Е", "Ё", "ж", "Ж", "ва", "ВА", "Ваз", "з",
+                                          "a", "A", "b", "B", " ", "1", "9",  "0",  "я",   "й"};
+    if (r % 13 == 0) return std::nullopt;
+    std::string name;
+    for (int n = 1 + r % 3, x = r / 3; n > 0; --n, x /= 20) name += kPieces[x % 20];
+    return name;
+}
+
+// A text with its letters turned to capitals, to small letters, or left (by r).
+std::string Recased(const std::string& s, int r) {
+    return r % 3 == 0 ? AnsiUpperCase(s) : r % 3 == 1 ? AnsiLowerCase(s) : s;
+}
+
+// The first n characters of a UTF-8 text.
+std::string Leading(const std::string& s, size_t n) {
+    size_t k = 0;
+    for (; k < s.size() && n > 0; --n)
+        for (++k; k < s.size() && ((unsigned char)s[k] & 0xC0) == 0x80;) ++k;
+    return s.substr(0, k);
+}
+
 struct TShape {
     std::string Name;
     bool Keyed = true;  // dsTable, cDynScroll, TblKeys idRec: every operation
@@ -41,6 +67,9 @@ struct TShape {
     int Rows = 0;
     bool EventFilter = false;
     bool InsertInToCursor = true;
+    bool Words = false; // names from WordName, searches and filters by text
+
+    std::optional<std::string> NameOf(int r) const { return Words ? WordName(r) : kNames[r % 6]; }
 
     std::string Describe() const {
         std::ostringstream out;
@@ -52,7 +81,7 @@ struct TShape {
             << Orders[0] << "\", InitBufSize " << InitBufSize << ", links";
         for (int n : Links) out << " " << n;
         out << ", " << Rows << " rows" << (EventFilter ? ", record filter event" : "")
-            << (InsertInToCursor ? "" : ", inserts by statement");
+            << (InsertInToCursor ? "" : ", inserts by statement") << (Words ? ", dictionary words" : "");
         return out.str();
     }
 };
@@ -149,12 +178,13 @@ protected:
         return rows;
     }
 
-    static std::vector<TModelRow> MakeRows(std::mt19937& rng, int count) {
+    static std::vector<TModelRow> MakeRows(std::mt19937& rng, const TShape& shape) {
         std::vector<TModelRow> rows;
         int id = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < shape.Rows; ++i) {
             id += 1 + int(rng() % 3);
-            rows.push_back({id, kNames[rng() % 6], ValueOf(int(rng() % 60))});
+            auto name = shape.Words ? WordName(int(rng() % 1000)) : kNames[rng() % 6];
+            rows.push_back({id, name, ValueOf(int(rng() % 60))});
         }
         std::shuffle(rows.begin(), rows.end(), rng);
         return rows;
@@ -196,6 +226,7 @@ protected:
         s.EventFilter = rng() % 5 == 0;
         s.InsertInToCursor = rng() % 3 != 0;
         if (s.Keyed) {
+            s.Words = seed % 2 == 0;
             s.Orders = kKeyedOrders;
             std::swap(s.Orders[0], s.Orders[rng() % s.Orders.size()]);
         } else {
@@ -418,12 +449,16 @@ void TModelRun::Apply(const TOp& op) {
         bool next = op.Kind == TOp::kLocateNext;
         if (next && ids.empty()) return;
         std::string value = next ? std::string(1, "ABC"[op.A % 3]) : kNames[op.A % 6].value_or("");
+        if (S.Words) {
+            value = Recased(WordName(op.A).value_or(""), op.D);
+            if (next) value = Leading(value, 1 + size_t(op.D % 2));
+        }
         bool partial = next || op.B % 2;
         bool backward = next && op.C % 2;
         auto matches = [&](int id) {
             const std::optional<std::string>& name = M.Find(id)->Name;
             if (!name) return value.empty();
-            return partial ? name->compare(0, value.size(), value) == 0 : *name == value;
+            return partial ? StartsWithText(*name, value) : CompareText(*name, value) == 0;
         };
         std::optional<int> expected;
         int pos = M.Active ? int(std::find(ids.begin(), ids.end(), *M.Active) - ids.begin()) : 0;
@@ -473,7 +508,7 @@ void TModelRun::Apply(const TOp& op) {
         if (ids.empty()) return;
         TModelRow row = *ActiveRow();
         int what = op.A % 4;
-        if (what == 0 || what == 2) row.Name = kNames[op.B % 6];
+        if (what == 0 || what == 2) row.Name = S.NameOf(op.B);
         if (what == 1 || what == 2) row.Val = ValueOf(op.C);
         Log("Edit " + Describe(*ActiveRow()) + " to " + Describe(row) + ", Post");
         Ds.Edit();
@@ -486,7 +521,7 @@ void TModelRun::Apply(const TOp& op) {
         break;
     }
     case TOp::kInsertPost: {
-        TModelRow row{NewId(op.D), kNames[op.B % 6], ValueOf(op.C)};
+        TModelRow row{NewId(op.D), S.NameOf(op.B), ValueOf(op.C)};
         bool append = op.A % 3 == 0;
         Log(std::string(append ? "Append " : "Insert ") + Describe(row) + ", Post");
         if (append) Ds.Append();
@@ -545,11 +580,17 @@ void TModelRun::Apply(const TOp& op) {
         std::optional<TModelRow> old = ActiveRow();
         Ds.Filter().Clear();
         M.FilterMin.reset();
-        if (op.A % 4 != 0) {
+        M.FilterName.reset();
+        if (S.Words && op.A % 4 == 1) {
+            M.FilterName = Recased(WordName(op.B).value_or(""), op.C);
+            Ds.Filter().AddCond(nullptr, TSaFlt::ckGreaterEqual, TVariant(*M.FilterName), "sName");
+        } else if (op.A % 4 != 0) {
             M.FilterMin = op.A % 7;
             Ds.Filter().AddCond(nullptr, 4, TVariant(int32_t(*M.FilterMin)), "iVal");
         }
-        Log(M.FilterMin ? "filter iVal >= " + std::to_string(*M.FilterMin) + ", Refresh" : "no filter, Refresh");
+        Log(M.FilterName  ? "filter sName >= '" + *M.FilterName + "', Refresh"
+            : M.FilterMin ? "filter iVal >= " + std::to_string(*M.FilterMin) + ", Refresh"
+                          : "no filter, Refresh");
         Ds.Refresh();
         M.Settle(Reseek(old));
         break;
@@ -622,7 +663,7 @@ std::vector<TOp> TSaDsModel::Shrink(const TShape& shape, const std::vector<TMode
 
 void TSaDsModel::RunSeed(uint32_t seed, const TShape& shape, int opCount) {
     std::mt19937 rng(seed);
-    std::vector<TModelRow> initial = MakeRows(rng, shape.Rows);
+    std::vector<TModelRow> initial = MakeRows(rng, shape);
     std::vector<TOp> ops = MakeOps(rng, shape, opCount);
     size_t at = 0;
     std::string failure = Run(shape, initial, ops, &at, nullptr);
@@ -674,6 +715,9 @@ TEST_F(TSaDsModel, FixedSeedsOverEveryShape) {
     reading("query without scrolling", true, cNoScroll, "iVal desc, sName, idRec", 0, {25, 1}, 40);
     reading("insensitive query", true, cInsensitive, "sName, idRec", 40, {10}, 100);
     reading("table without keys", false, cDynScroll, "iVal, sName, idRec", 3, {10}, 40);
+    // Text in the engine's dictionary order: thousands of names, many equal but for case or "ё".
+    keyed("dictionary words", "sName", true, 0, {25, 3}, 3000)->Words = true;
+    keyed("dictionary words, descending with a substitute", "sName desc ' '", false, 4, {10}, 300)->Words = true;
 
     const char* only = std::getenv("GARAGIO_DS_MODEL_SEED");
     for (size_t i = 0; i < shapes.size(); ++i) {
