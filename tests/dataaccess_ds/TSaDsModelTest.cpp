@@ -226,7 +226,8 @@ protected:
         s.EventFilter = rng() % 5 == 0;
         s.InsertInToCursor = rng() % 3 != 0;
         if (s.Keyed) {
-            s.Words = seed % 2 == 0;
+            // Window searches (under a record filter event) fold Latin letters only: words need SQL searches.
+            s.Words = seed % 2 == 0 && !s.EventFilter;
             s.Orders = kKeyedOrders;
             std::swap(s.Orders[0], s.Orders[rng() % s.Orders.size()]);
         } else {

@@ -1,5 +1,5 @@
 // garagio-formdemo -c CONNECTION [--table NAME] [--keys KEYS] [--order ORDER] [--sys-path DIR]
-//                  [--scene order|edit|insert|menu|filter|filtered]
+//                  [--scene order|edit|insert|menu|filter|filtered|list]
 // Shows one table of a journal database through a record controller: the record list (arrows,
 // Ctrl+Ins new, Ctrl+Enter edit, F9 view, Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, right
 // click: field menu). With --scene it opens that window by itself and prints "ready X Y W H" (the
@@ -24,7 +24,7 @@ namespace {
 
 int Usage() {
     std::cerr << "Использование: garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ [--table ТАБЛИЦА] [--keys КЛЮЧИ] "
-                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene order|edit|insert|menu|filter|filtered]\n";
+                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene order|edit|insert|menu|filter|filtered|list]\n";
     return 2;
 }
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         window->List()->setFocus();
         if (!scene.empty()) {
             TFormDemoWindow* w = window.get();
-            if (scene == "filtered") ReportWindow(w);
+            if (scene == "filtered" || scene == "list") ReportWindow(w); // "list": the record list alone
             else ReportWhenUp(w);
             QTimer::singleShot(300, w, [w, scene] {
                 w->DataSet().MoveBy(1);

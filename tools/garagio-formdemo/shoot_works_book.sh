@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Takes the screenshot of the works book in the engine's order of text under Xvfb:
+#   tools/garagio-formdemo/shoot_works_book.sh BUILD_DIR [OUT_DIR]
+# Makes a journal database with the init tool, puts works of mixed case, with "ё", digits, Latin
+# and a nameless one into its works book, and lets garagio-formdemo show the book in its order
+# (a missing name as two blanks). OUT_DIR defaults to docs/screenshots.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$1" && pwd)"
+out="${2:-$here/../../docs/screenshots}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+if [ -z "${DISPLAY:-}" ] || [ "${SHOOT_INSIDE:-}" != 1 ]; then
+  exec env SHOOT_INSIDE=1 xvfb-run -a -s "-screen 0 1024x700x24" "$0" "$build" "$out"
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/garagio-shoot-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+connect="uid=DBA;pwd=SQL;dbf=$work/journal.db"
+"$build/bin/garagio-dbinit" "$work/journal.db" --schema "$here/../../app/garagio.sql" >/dev/null
+values=""
+for work_name in "замена колодок" "Замена масла" "ЗАМЕНА ремня ГРМ" "Ёмкость омывателя: замена" \
+  "Емкость тормозной жидкости" "диагностика ходовой" "Диагностика" "развал-схождение" "Развал" \
+  "ёлочка дворника" "Елочка" "10 точек смазки" "2 свечи" "ABS: проверка" "abs датчик" "Шиномонтаж" \
+  "шумоизоляция" "Яркость фар" "аккумулятор: зарядка" "Антикор"; do
+  values+="${values:+, }('$work_name', 500)"
+done
+values+=", (NULL, 100)"
+"$build/bin/saisql" -c "$connect" -e "INSERT INTO tblSprWorks (sWorkName, fWorkRubleCost) VALUES $values" >/dev/null
+
+unset QT_QPA_PLATFORM
+fifo="$work/fifo"
+mkfifo "$fifo"
+"$build/bin/garagio-formdemo" -c "$connect" --table tblSprWorks --keys IdRec --order "sWorkName '  '" \
+  --scene list >"$fifo" &
+pid=$!
+read -r word x y w h <"$fifo"
+rm -f "$fifo"
+[ "$word" = ready ] || { kill "$pid"; exit 1; }
+[ "$x" -lt 0 ] && { w=$((w + x)); x=0; }
+[ "$y" -lt 0 ] && { h=$((h + y)); y=0; }
+import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/works-book-order.png"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+echo "$out/works-book-order.png"
