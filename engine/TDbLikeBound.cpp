@@ -1,5 +1,6 @@
 #include "TDbLikeBound.h"
 
+#include "TDbCollation.h"
 #include "TDbDialect.h"
 #include "TDbLike.h"
 #include "sql/TDbSqlLexer.h"
@@ -39,6 +40,25 @@ const TCaseRange& Cases() {
     return ranges;
 }
 
+// The case classes as the collation sees them (by folded form, below FoldLimit): their members,
+// whether it tells any two apart, and whether any of them ends open (TDbCollation::EndsOpen).
+struct TTextCases {
+    std::array<std::vector<uint32_t>, FoldLimit> Members;
+    std::array<bool, FoldLimit> Apart{}, Open{};
+    TTextCases();
+};
+
+const TTextCases& TextCases() {
+    static const TTextCases cases;
+    return cases;
+}
+
+// The case forms of a code point: itself and those of its class.
+std::vector<uint32_t> Forms(uint32_t c) {
+    const uint32_t f = TDbLike::Fold(c);
+    return f < FoldLimit ? TextCases().Members[f] : std::vector<uint32_t>{c};
+}
+
 void Append(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -54,6 +74,23 @@ void Append(std::string& out, uint32_t c) {
         out += char(0x80 | ((c >> 12) & 0x3F));
         out += char(0x80 | ((c >> 6) & 0x3F));
         out += char(0x80 | (c & 0x3F));
+    }
+}
+
+TTextCases::TTextCases() {
+    for (uint32_t c = 0; c < FoldLimit; ++c) {
+        const uint32_t f = TDbLike::Fold(c);
+        if (f < FoldLimit) Members[f].push_back(c);
+    }
+    for (uint32_t f = 0; f < FoldLimit; ++f) {
+        std::string folded;
+        Append(folded, f);
+        for (uint32_t c : Members[f]) {
+            std::string form;
+            Append(form, c);
+            Apart[f] = Apart[f] || TDbCollation::Compare(form, folded) != 0;
+            Open[f] = Open[f] || TDbCollation::EndsOpen(c);
+        }
     }
 }
 
@@ -129,9 +166,60 @@ std::string Text(const Tokens& t, size_t from, size_t to) {
 
 } // namespace
 
-bool TDbLikeBound::Bounds(std::string_view pattern, uint32_t escape, std::string& low, std::string& high) {
+namespace {
+
+// The range in the collation: the prefix as written, up to Top.
+bool TextBounds(std::string_view pattern, uint32_t escape, std::string& low, std::string& high) {
+    std::vector<uint32_t> prefix;
+    const TCaseRange& cases = Cases();
+    for (size_t k = 0; k < pattern.size();) {
+        size_t at = k;
+        uint32_t c = TDbLike::Next(pattern, k);
+        if (escape && c == escape) {
+            if (k >= pattern.size()) break;
+            at = k;
+            c = TDbLike::Next(pattern, k);
+        } else if (c == '%' || c == '_') {
+            break;
+        }
+        // Malformed, overlong or no character: the collation reads such bytes otherwise.
+        std::string written;
+        Append(written, c);
+        if (pattern.substr(at, k - at) != written || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) break;
+        const uint32_t f = TDbLike::Fold(c);
+        const uint32_t lo = f < FoldLimit ? cases.Low[f] : c;
+        const uint32_t hi = f < FoldLimit ? cases.High[f] : c;
+        if (lo <= 0xFF && hi >= 0x80) break; // as in byte order
+        if (f < FoldLimit && TextCases().Apart[f]) break;
+        if (!prefix.empty()) {
+            bool joins = false;
+            for (uint32_t a : Forms(prefix.back()))
+                for (uint32_t b : Forms(c)) joins = joins || TDbCollation::Joins(a, b);
+            if (joins) {
+                prefix.pop_back();
+                break;
+            }
+        }
+        prefix.push_back(c);
+    }
+    auto open = [](uint32_t c) {
+        const uint32_t f = TDbLike::Fold(c);
+        return f < FoldLimit ? TextCases().Open[f] : TDbCollation::EndsOpen(c);
+    };
+    while (!prefix.empty() && open(prefix.back())) prefix.pop_back();
+    if (prefix.empty()) return false;
+    for (uint32_t c : prefix) Append(low, c);
+    high = low;
+    high += TDbCollation::Top;
+    return true;
+}
+
+} // namespace
+
+bool TDbLikeBound::Bounds(std::string_view pattern, uint32_t escape, std::string& low, std::string& high, Order order) {
     low.clear();
     high.clear();
+    if (order == Order::Text) return TextBounds(pattern, escape, low, high);
     std::vector<uint32_t> highs;
     const TCaseRange& cases = Cases();
     for (size_t k = 0; k < pattern.size();) {
@@ -163,7 +251,7 @@ bool TDbLikeBound::Bounds(std::string_view pattern, uint32_t escape, std::string
     return !highs.empty();
 }
 
-std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& isText) {
+std::string TDbLikeBound::Rewrite(std::string_view text, const TColumnOrder& orderOf) {
     Tokens t = TDbSqlLexer::Tokens(text);
     size_t likes = 0, selects = 0, froms = 0;
     for (const TDbToken& token : t) {
@@ -189,14 +277,27 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
         }
     }
 
-    // The null-substitute forms of the columns elsewhere in the statement (the list's order): an
-    // index of such a form serves a LIKE on the plain column too, since a text the LIKE matches is
-    // never NULL and so equals its substitute form.
-    std::map<std::string, std::set<std::string>> substitutes;
+    // "coalesce( column, 'text' )" ending at closer followed by "COLLATE RU_CI": where the
+    // collation's name is, or t.size().
+    auto collatedEnd = [&](size_t closer) {
+        const size_t word = Next(t, closer);
+        const size_t name = word < t.size() ? Next(t, word) : t.size();
+        if (name >= t.size() || !t[word].IsWord("COLLATE") || !t[name].IsWord(TDbCollation::Name)) return t.size();
+        return name;
+    };
+
+    // The null-substitute forms of the columns elsewhere in the statement (the list's order), each
+    // with the order it compares in: an index of such a form serves a LIKE on the plain column
+    // too, since a text the LIKE matches is never NULL and so equals its substitute form.
+    std::map<std::string, std::map<std::string, Order>> substitutes;
     for (size_t k = 0; k < t.size(); ++k) {
         std::string column;
         size_t closer = 0;
-        if (IsSubstitute(t, k, column, closer)) substitutes[UpperCaseAscii(column)].insert(Text(t, k, closer + 1));
+        if (!IsSubstitute(t, k, column, closer)) continue;
+        if (const size_t name = collatedEnd(closer); name < t.size())
+            substitutes[UpperCaseAscii(column)]["(" + Text(t, k, name + 1) + ")"] = Order::Text;
+        else if (Next(t, closer) >= t.size() || !t[Next(t, closer)].IsWord("COLLATE"))
+            substitutes[UpperCaseAscii(column)][Text(t, k, closer + 1)] = Order::Bytes;
     }
 
     std::map<size_t, std::string> before, after;
@@ -204,23 +305,41 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
         if (!t[k].IsWord("LIKE")) continue;
         const size_t p = Prev(t, k);
         if (p >= t.size() || t[p].IsWord("NOT")) continue;
-        // The left side: a column of the table, or coalesce( column, 'text' ).
+        // The left side: a column of the table, coalesce( column, 'text' ) (whose result has no
+        // collation: byte order), or that in the engine's collation, "(coalesce( column, 'text' )
+        // COLLATE RU_CI)" (with or without the brackets).
         size_t start = p;
         std::string column;
-        const bool plain = IsName(t[p]);
-        if (plain) {
+        Order order = Order::None;
+        const size_t prior = Prev(t, p);
+        const bool plain = IsName(t[p]) && !(prior < t.size() && t[prior].IsWord("COLLATE"));
+        size_t closer = 0;
+        if (t[p].IsWord(TDbCollation::Name) && prior < t.size() && t[prior].IsWord("COLLATE")) {
+            const size_t end = Prev(t, prior);
+            const size_t function = end < t.size() && open[end] < t.size() ? Prev(t, open[end]) : t.size();
+            if (function >= t.size() || !IsSubstitute(t, function, column, closer) || closer != end) continue;
+            start = function;
+            order = Order::Text;
+        } else if (t[p].IsPunct(")") && open[p] < t.size()) {
+            const size_t function = Prev(t, open[p]);
+            const size_t inner = Next(t, open[p]);
+            if (function < t.size() && IsSubstitute(t, function, column, closer) && closer == p) {
+                start = function;
+                order = Order::Bytes;
+            } else if (IsSubstitute(t, inner, column, closer) && collatedEnd(closer) == Prev(t, p)) {
+                start = open[p];
+                order = Order::Text;
+            } else {
+                continue;
+            }
+        } else if (plain) {
             column = t[p].Name();
-            const size_t dot = Prev(t, p);
+            const size_t dot = prior;
             if (dot < t.size() && t[dot].IsPunct(".")) {
                 const size_t qualifier = Prev(t, dot);
                 if (qualifier >= t.size() || !IsName(t[qualifier]) || !SameName(t[qualifier].Name(), table)) continue;
                 start = qualifier;
             }
-        } else if (t[p].IsPunct(")") && open[p] < t.size()) {
-            const size_t function = Prev(t, open[p]);
-            size_t closer = 0;
-            if (function >= t.size() || !IsSubstitute(t, function, column, closer) || closer != p) continue;
-            start = function;
         } else {
             continue;
         }
@@ -236,20 +355,23 @@ std::string TDbLikeBound::Rewrite(std::string_view text, const TIsTextColumn& is
             end = literal;
         }
         const size_t opener = Prev(t, start);
-        const size_t closer = Next(t, end);
-        if ((opener < t.size() && !OpensCondition(t[opener])) || (closer < t.size() && !ClosesCondition(t[closer])))
+        const size_t follower = Next(t, end);
+        if ((opener < t.size() && !OpensCondition(t[opener])) || (follower < t.size() && !ClosesCondition(t[follower])))
             continue;
-        if (!isText(table, column)) continue;
+        const Order columnOrder = orderOf(table, column);
+        if (columnOrder == Order::None) continue;
+        if (order == Order::None) order = columnOrder; // a plain column compares in its own
         const std::string args = "(" + t[param].text + escape + ")";
-        auto range = [&](const std::string& lhs) {
-            return std::string(" and ") + lhs + " >= " + LowFunction + args + " and " + lhs + " < " + HighFunction +
-                   args;
+        auto range = [&](const std::string& lhs, Order in) {
+            const bool collated = in == Order::Text;
+            return std::string(" and ") + lhs + " >= " + (collated ? TextLowFunction : LowFunction) + args + " and " +
+                   lhs + " < " + (collated ? TextHighFunction : HighFunction) + args;
         };
         before[start] += "(";
-        after[end] += range(Text(t, start, k));
+        after[end] += range(Text(t, start, k), order);
         if (plain)
             if (auto it = substitutes.find(UpperCaseAscii(column)); it != substitutes.end())
-                for (const std::string& form : it->second) after[end] += range(form);
+                for (const auto& [form, in] : it->second) after[end] += range(form, in);
         after[end] += ")";
     }
     if (before.empty()) return {};

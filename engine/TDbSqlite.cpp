@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace dblib {
 
@@ -82,10 +83,23 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // dblib_like_low(pattern [, escape]) and dblib_like_high(...): the index range of a LIKE pattern
-// (TDbLikeBound); without one, "" and a blob above every text.
+// (TDbLikeBound), in byte order or (the "_ci" pair) in the engine's collation; without one, ""
+// and a blob above every text.
+struct TBoundFunction {
+    const char* Name;
+    bool High;
+    TDbLikeBound::Order Order;
+};
+const TBoundFunction kBoundFunctions[] = {
+    {TDbLikeBound::LowFunction, false, TDbLikeBound::Order::Bytes},
+    {TDbLikeBound::HighFunction, true, TDbLikeBound::Order::Bytes},
+    {TDbLikeBound::TextLowFunction, false, TDbLikeBound::Order::Text},
+    {TDbLikeBound::TextHighFunction, true, TDbLikeBound::Order::Text},
+};
+
 void LikeBoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    const bool high = sqlite3_user_data(ctx) != nullptr;
+    const auto* function = static_cast<const TBoundFunction*>(sqlite3_user_data(ctx));
     uint32_t escape = 0;
     if (argc == 2 && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
         const char* e = (const char*)sqlite3_value_text(argv[1]);
@@ -97,15 +111,17 @@ void LikeBoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string pattern(p ? p : "", (size_t)sqlite3_value_bytes(argv[0]));
     try {
         std::string low, upper;
-        if (!TDbLikeBound::Bounds(pattern, escape, low, upper)) {
-            if (high) sqlite3_result_zeroblob(ctx, 0);
+        if (!TDbLikeBound::Bounds(pattern, escape, low, upper, function->Order)) {
+            if (function->High) sqlite3_result_zeroblob(ctx, 0);
             else sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
             return;
         }
-        const std::string& bound = high ? upper : low;
+        const std::string& bound = function->High ? upper : low;
         sqlite3_result_text(ctx, bound.data(), (int)bound.size(), SQLITE_TRANSIENT);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
     }
 }
 
@@ -224,15 +240,16 @@ void TDbSqlite::Open(const std::string& path) {
     // Without them LIKE would silently be SQLite's own (case-sensitive for Cyrillic), user_id()
     // unknown and no text column usable: a connection that cannot have them is refused.
     int fl = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    for (int rc :
-         {TDbCollation::Register(db_),
-          sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
-          sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr),
-          sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr),
-          sqlite3_create_function(db_, TDbLikeBound::LowFunction, 1, fl, nullptr, LikeBoundFunction, nullptr, nullptr),
-          sqlite3_create_function(db_, TDbLikeBound::LowFunction, 2, fl, nullptr, LikeBoundFunction, nullptr, nullptr),
-          sqlite3_create_function(db_, TDbLikeBound::HighFunction, 1, fl, this, LikeBoundFunction, nullptr, nullptr),
-          sqlite3_create_function(db_, TDbLikeBound::HighFunction, 2, fl, this, LikeBoundFunction, nullptr, nullptr)})
+    std::vector<int> results = {
+        TDbCollation::Register(db_),
+        sqlite3_create_function(db_, "like", 2, fl, nullptr, LikeFunction, nullptr, nullptr),
+        sqlite3_create_function(db_, "like", 3, fl, nullptr, LikeFunction, nullptr, nullptr),
+        sqlite3_create_function(db_, "user_id", 0, SQLITE_UTF8, &userId_, UserIdFunction, nullptr, nullptr)};
+    for (const TBoundFunction& f : kBoundFunctions)
+        for (int args : {1, 2})
+            results.push_back(sqlite3_create_function(db_, f.Name, args, fl, const_cast<TBoundFunction*>(&f),
+                                                      LikeBoundFunction, nullptr, nullptr));
+    for (int rc : results)
         if (rc != SQLITE_OK) {
             Close();
             throw TDbException(rc == SQLITE_NOMEM ? SQLE_NO_MEMORY : SQLE_CANNOT_OPEN_DATABASE, path);
@@ -284,7 +301,7 @@ std::unique_ptr<TDbDriverStmt> TDbSqlite::Prepare(std::string_view sql, size_t* 
     // statement stays as it was written.
     std::string bounded =
         TDbLikeBound::Rewrite(sql.substr(0, used), [this](const std::string& table, const std::string& column) {
-            return IsTextColumn(table, column);
+            return ColumnOrder(table, column);
         });
     if (!bounded.empty()) {
         sqlite3_stmt* better = nullptr;
@@ -299,19 +316,22 @@ std::unique_ptr<TDbDriverStmt> TDbSqlite::Prepare(std::string_view sql, size_t* 
     return std::make_unique<TDbSqliteStmt>(*this, stmt);
 }
 
-bool TDbSqlite::IsTextColumn(const std::string& table, const std::string& column) const {
+TDbLikeBound::Order TDbSqlite::ColumnOrder(const std::string& table, const std::string& column) const {
     const char* type = nullptr;
     const char* collation = nullptr;
     if (!db_ || sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &type, &collation, nullptr,
                                               nullptr, nullptr) != SQLITE_OK)
-        return false;
+        return TDbLikeBound::Order::None;
     // SQLite's affinity rules: INT first, then CHAR, CLOB or TEXT.
     std::string decl = type ? type : "";
     for (char& c : decl) c = (char)std::toupper((unsigned char)c);
     const bool text = decl.find("INT") == std::string::npos &&
                       (decl.find("CHAR") != std::string::npos || decl.find("CLOB") != std::string::npos ||
                        decl.find("TEXT") != std::string::npos);
-    return text && collation && sqlite3_stricmp(collation, "BINARY") == 0;
+    if (!text || !collation) return TDbLikeBound::Order::None;
+    if (sqlite3_stricmp(collation, "BINARY") == 0) return TDbLikeBound::Order::Bytes;
+    if (sqlite3_stricmp(collation, TDbCollation::Name) == 0) return TDbLikeBound::Order::Text;
+    return TDbLikeBound::Order::None;
 }
 
 int64_t TDbSqlite::Changes() const { return db_ ? sqlite3_changes64(db_) : 0; }

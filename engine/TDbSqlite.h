@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TDbDriver.h"
+#include "TDbLikeBound.h"
 #include "TDbValue.h"
 
 #include <cstdint>
@@ -91,8 +92,9 @@ public:
     bool AutoCommit() const override;
     bool ColumnDecl(const std::string& table, const std::string& column, std::string& decl,
                     bool* notNull = nullptr) const override;
-    // A column of TEXT affinity with binary collation (LIKE ranges hold for it).
-    bool IsTextColumn(const std::string& table, const std::string& column) const;
+    // The order a column of TEXT affinity compares in, for the LIKE ranges: Bytes (BINARY), Text
+    // (the engine's collation) or None (not text, another collation).
+    TDbLikeBound::Order ColumnOrder(const std::string& table, const std::string& column) const;
     std::string RowIdOf(const std::string&) const override { return "rowid"; }
     TDbFlavour Flavour() const override { return TDbFlavour::Embedded; }
     // "ok" or the first problem integrity_check reports.

@@ -70,6 +70,46 @@ TEST(Collation, OrdersTextAsADictionaryWithoutRegardToCase) {
                 }
 }
 
+// Top after a prefix is above every text that starts with the prefix, whatever character (and
+// more) follows; a U+FFFF in a text is no such top, it compares as U+FFFD.
+TEST(Collation, TopAfterAPrefixIsAboveEveryTextWithThatPrefix) {
+    auto utf8 = [](uint32_t c) {
+        std::string s;
+        if (c < 0x80) {
+            s += char(c);
+        } else if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+            s += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xF0 | (c >> 18));
+            s += char(0x80 | ((c >> 12) & 0x3F));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        }
+        return s;
+    };
+    const std::string top(TDbCollation::Top);
+    for (const std::string prefix : {"", "а", "Иванов", "z9 "}) {
+        EXPECT_GT(TDbCollation::Compare(prefix + top, prefix), 0);
+        int failures = 0;
+        for (uint32_t c = 0; c <= 0x10FFFF && failures < 5; c += c < 0x10000 ? 1 : 7) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const std::string text = prefix + utf8(c) + "я" + utf8(0xFFFF);
+            if (TDbCollation::Compare(text, prefix + top) >= 0) {
+                ADD_FAILURE() << "U+" << std::hex << c << " after [" << prefix << "]";
+                ++failures;
+            }
+        }
+    }
+    EXPECT_EQ(TDbCollation::Compare("a" + utf8(0xFFFF) + "b", "A" + utf8(0xFFFD) + "B"), 0);
+    EXPECT_LT(TDbCollation::Compare("a" + utf8(0xFFFF), "a" + top), 0);
+    EXPECT_LT(TDbCollation::Compare("a" + utf8(0xFFFF), "b"), 0);
+}
+
 class CollationSql : public EngineTest {
 protected:
     void SetUp() override {

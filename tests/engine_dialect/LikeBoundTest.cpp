@@ -1,7 +1,10 @@
 // LIKE patterns with a constant prefix become index ranges: the plans of the forms the dataset
-// sends, the ranges themselves, and the same rows with and without the range for random patterns.
+// sends, the ranges themselves in byte order and in the engine's collation, and the same rows
+// with and without the range for random patterns, on the journal's columns (the collation) and
+// on columns in byte order.
 #include "../engine/EngineFixture.h"
 
+#include "TDbCollation.h"
 #include "TDbLike.h"
 #include "TDbLikeBound.h"
 #include "TDbSqlite.h"
@@ -113,11 +116,56 @@ TEST_F(LikeBoundTest, RangesCoverEveryCaseFormOfThePrefix) {
     }
 }
 
-// Hundreds of random prefixes and masks give the rows the engine's LIKE gives for every row.
+// In the collation the range is the prefix as written up to Top; the prefix loses what a
+// following character could join or reorder, and stops where the bytes are no character.
+TEST_F(LikeBoundTest, RangesInTheCollationEndBeforeWhatTheNextCharacterCouldChange) {
+    using Order = dblib::TDbLikeBound::Order;
+    struct Case {
+        const char* Pattern;
+        uint32_t Escape;
+        const char* Low; // "" for no range
+    } cases[] = {
+        {"АВ12%", 0, "АВ12"},
+        {"ав12", 0, "ав12"},
+        {"ёж_", 0, "ёж"},
+        {"Mx%y", 0, "Mx"},
+        {"50\\%%", '\\', "50%"},
+        {"Иванови%", 0, "Иванов"}, // "и" + a combining breve is "й"
+        {"Андрей%", 0, "Андре"},   // "й" ends in a combining breve: marks after it are reordered
+        {"Семё%", 0, "Сем"},       // and "ё" in a diaeresis
+        {"Ёлка", 0, "Ёлка"},       // within the prefix they are what they are
+        {"Пи\xCC\x86в%", 0, "П"},  // a decomposed "й": the prefix ends before the contraction
+        {"Cal%", 0, "Ca"},         // "l" + a middle dot is one letter
+        {"Ё%", 0, ""},
+        {"%АВ", 0, ""},
+        {"_1", 0, ""},
+        {"", 0, ""},
+        {"Éclair%", 0, ""},
+        {"AÉ%", 0, "A"},
+        {"Я\xC3%", 0, "Я"},             // a byte that is not UTF-8
+        {"Я\xC0\x80%", 0, "Я"},         // an overlong form
+        {"Я\xED\xA0\x80%", 0, "Я"},     // a surrogate
+        {"Я\xF4\x90\x80\x80%", 0, "Я"}, // above U+10FFFF (Top itself)
+    };
+    for (const Case& c : cases) {
+        std::string low, high;
+        const bool bounded = *c.Low != 0;
+        EXPECT_EQ(dblib::TDbLikeBound::Bounds(c.Pattern, c.Escape, low, high, Order::Text), bounded) << c.Pattern;
+        EXPECT_EQ(low, c.Low) << c.Pattern;
+        EXPECT_EQ(high, bounded ? c.Low + std::string(dblib::TDbCollation::Top) : "") << c.Pattern;
+    }
+}
+
+// Hundreds of random prefixes and masks give the rows the engine's LIKE gives for every row: on
+// the journal's columns (the collation, also through the null substitute) and on columns in
+// byte order. The texts hold what could lead a range astray: case forms, "ё" beside "е", "й"
+// written whole and as "и" with a combining breve, marks, "l" before a middle dot, an ignorable
+// soft hyphen, U+FFFF.
 TEST_F(LikeBoundTest, RandomPatternsFindTheSameRowsAsTheLikeItself) {
-    const std::vector<std::string> alphabet = {"А", "а", "В",  "в", "Ё", "ё", "Е", "е", "Я", "я",
-                                               "A", "a", "B",  "b", "Z", "z", "0", "1", "9", " ",
-                                               "%", "_", "\\", "'", "É", "é", "Ω", "ω", "Ґ", "ґ"};
+    const std::vector<std::string> alphabet = {
+        "А",  "а", "В", "в", "Ё", "ё", "Е",      "е",      "Я",      "я",      "Й",      "й",      "И", "и",
+        "A",  "a", "B", "b", "Z", "z", "L",      "l",      "0",      "1",      "9",      " ",      "%", "_",
+        "\\", "'", "É", "é", "Ω", "ω", "\u0306", "\u0308", "\u0323", "\u00B7", "\u00AD", "\uFFFF", "Ґ", "ґ"};
     std::mt19937 rng(20240305);
     auto text = [&](size_t max) {
         std::string s;
@@ -125,54 +173,68 @@ TEST_F(LikeBoundTest, RandomPatternsFindTheSameRowsAsTheLikeItself) {
         for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
         return s;
     };
+    db_.Exec("CREATE TABLE tBytes (id INTEGER PRIMARY KEY, s VARCHAR(40) COLLATE BINARY)");
+    db_.Exec("CREATE INDEX ixBytes ON tBytes (s)");
     struct Row {
         int64_t Id;
-        std::string Value; // as the null substitute shows it
+        std::string Shown; // as the null substitute shows it
         bool Null;
     };
     std::vector<Row> rows;
     db_.Exec("BEGIN");
-    for (int64_t id = 1; id <= 600; ++id) {
+    for (int64_t id = 1; id <= 800; ++id) {
         const bool null = rng() % 20 == 0;
         const std::string number = text(6);
-        dblib::TDbStatement insert(db_, "INSERT INTO tblCars (idRec, sCarNum, sCarOwner) VALUES (?, ?, ?)");
         const dblib::TDbValue value = null ? dblib::TDbValue::OfNull() : dblib::TDbValue::OfText(number);
-        insert.Stmt()->Bind(1, dblib::TDbValue::OfInt(id));
-        insert.Stmt()->Bind(2, value);
-        insert.Stmt()->Bind(3, value);
-        insert.Stmt()->Step();
+        for (const char* sql : {"INSERT INTO tblCars (idRec, sCarNum, sCarOwner) VALUES (?, ?, ?)",
+                                "INSERT INTO tBytes (id, s) VALUES (?, ?)"}) {
+            dblib::TDbStatement insert(db_, sql);
+            insert.Stmt()->Bind(1, dblib::TDbValue::OfInt(id));
+            insert.Stmt()->Bind(2, value);
+            if (insert.Stmt()->ParamCount() > 2) insert.Stmt()->Bind(3, value);
+            insert.Stmt()->Step();
+        }
         rows.push_back({id, null ? std::string(" ") : number, null});
     }
     db_.Exec("COMMIT");
     struct Form {
         const char* Sql;
         uint32_t Escape;
-        bool Substituted; // NULL taken as its substitute
+        bool NullsMatch; // NULL compares as the substitute
     } forms[] = {
         {"SELECT idRec FROM tblCars WHERE isnull( sCarNum, ' ' ) LIKE ?", 0, true},
         {"SELECT idRec FROM tblCars WHERE (isnull( sCarOwner, ' ' ) LIKE ? ESCAPE '\\')", '\\', true},
+        {"SELECT idRec FROM tblCars WHERE sCarNum LIKE ?", 0, false},
+        {"SELECT id FROM tBytes WHERE s LIKE ?", 0, false},
+        {"SELECT id FROM tBytes WHERE coalesce(s, ' ') LIKE ? ESCAPE '\\'", '\\', true},
+        // A plain column in a list ordered by its null substitute: ranged on both.
         {"SELECT idRec FROM tblCars WHERE (sCarNum LIKE ?1 ESCAPE '\\') ORDER BY isnull( sCarNum, ' ' ), idRec", '\\',
          false},
+        {"SELECT id FROM tBytes WHERE (s LIKE ?1) ORDER BY coalesce(s, ' '), id", 0, false},
     };
-    int bounded = 0;
-    for (int i = 0; i < 400; ++i) {
+    int bounded[2] = {0, 0};
+    for (int i = 0; i < 500; ++i) {
         // Mostly prefixes (a row's start, in another case), some masks with wildcards inside.
-        std::string pattern = i % 3 == 0 ? text(4) : rows[rng() % rows.size()].Value.substr(0, rng() % 5);
+        std::string pattern = i % 3 == 0 ? text(4) : rows[rng() % rows.size()].Shown.substr(0, rng() % 7);
         if (i % 2 == 0)
             for (char& c : pattern)
                 if (c >= 'a' && c <= 'z') c = char(c - 32);
         if (i % 4 != 3) pattern += "%";
         std::string low, high;
-        bounded += dblib::TDbLikeBound::Bounds(pattern, '\\', low, high);
+        bounded[0] += dblib::TDbLikeBound::Bounds(pattern, '\\', low, high, dblib::TDbLikeBound::Order::Bytes);
+        bounded[1] += dblib::TDbLikeBound::Bounds(pattern, '\\', low, high, dblib::TDbLikeBound::Order::Text);
         for (const Form& form : forms) {
             std::set<int64_t> expected;
             for (const Row& row : rows)
-                if ((form.Substituted || !row.Null) && dblib::TDbLike::Match(pattern, row.Value, form.Escape))
+                if ((form.NullsMatch || !row.Null) && dblib::TDbLike::Match(pattern, row.Shown, form.Escape))
                     expected.insert(row.Id);
             ASSERT_EQ(Keys(form.Sql, pattern), expected) << "pattern '" << pattern << "', " << form.Sql;
         }
     }
-    EXPECT_GT(bounded, 200) << "most patterns have a range";
+    EXPECT_GT(bounded[0], 250) << "most patterns have a range in byte order";
+    EXPECT_GT(bounded[1], 200) << "and in the collation";
     EXPECT_EQ(Plan(forms[0].Sql), "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)");
-    EXPECT_EQ(Plan(forms[2].Sql), "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)");
+    EXPECT_EQ(Plan(forms[2].Sql), "SEARCH tblCars USING COVERING INDEX ixCarsNumList (sCarNum>? AND sCarNum<?)");
+    EXPECT_EQ(Plan(forms[3].Sql), "SEARCH tBytes USING COVERING INDEX ixBytes (s>? AND s<?)");
+    EXPECT_EQ(Plan(forms[5].Sql), "SEARCH tblCars USING INDEX ixCarsNum (<expr>>? AND <expr><?)");
 }
