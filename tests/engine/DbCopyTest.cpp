@@ -2,6 +2,7 @@
 // row, read straight from both files with SQLite (not through the engine). The number of cars is
 // GARAGIO_DBCOPY_CARS (2,000 unless set; 100000 for the full run).
 #include "EngineFixture.h"
+#include "TDbCollation.h"
 #include "TempDir.h"
 #include "TestServer.h"
 
@@ -38,6 +39,7 @@ std::string Tool(const char* name) { return std::string(GARAGIO_TEST_BIN_DIR) + 
 std::map<std::string, std::string> Digests(const std::string& file) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(dblib::TDbCollation::Register(db), SQLITE_OK); // the order of the journal's text columns
     std::vector<std::string> tables;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'tbl%'", -1, &st,
@@ -53,7 +55,7 @@ std::map<std::string, std::string> Digests(const std::string& file) {
         for (int i = 1; i <= n; ++i) order += (i > 1 ? ", " : "") + std::to_string(i);
         // Columns by position, whatever their names.
         std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY " + order;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         uint64_t hash = 1469598103934665603ull, rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
             ++rows;
