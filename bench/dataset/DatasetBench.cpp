@@ -254,18 +254,24 @@ void BM_RawSqliteStep(benchmark::State& state) {
 void BM_RawSqlitePrefixSeek(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(J().file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string key = J().order == kPlainOrder ? "SCARNUM" : "coalesce(SCARNUM, ' ')";
+    dblib::TDbCollation::Register(db); // the order of the journal's text columns
+    const std::string key = J().order == kPlainOrder
+                                ? "SCARNUM"
+                                : std::string("(coalesce(SCARNUM, ' ') COLLATE ") + dblib::TDbCollation::Name + ")";
     const std::string sql =
         "SELECT * FROM tblCars WHERE " + key + " >= ?1 AND " + key + " < ?2 ORDER BY " + key + ", IDREC LIMIT 1";
-    const char* ranges[][2] = {{"М5", "м6"}, {"Х90", "х91"}, {"А1", "а2"}, {"Т777", "т778"}, {"С3", "с4"}};
+    // Each prefix up to the collation's top above every text that starts with it.
+    const std::string top(dblib::TDbCollation::Top);
+    const std::string ranges[][2] = {
+        {"М5", "М5" + top}, {"Х90", "Х90" + top}, {"А1", "А1" + top}, {"Т777", "Т777" + top}, {"С3", "С3" + top}};
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     int i = 0;
     bool found = true;
     for (auto _ : state) {
         const auto& range = ranges[i++ % 5];
-        sqlite3_bind_text(st, 1, range[0], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, range[1], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 1, range[0].data(), (int)range[0].size(), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, range[1].data(), (int)range[1].size(), SQLITE_STATIC);
         found = sqlite3_step(st) == SQLITE_ROW && found;
         for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
         sqlite3_reset(st);
