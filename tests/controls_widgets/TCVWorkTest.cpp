@@ -140,8 +140,10 @@ TEST_F(TCVWorkTest, TheAnimationAdvancesEvery200Ms) {
     clock.start();
     auto steps = [&] { return (Window()->Frame() - start + 8) % 8; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps() >= 2; }, 20000));
-    // Never faster than one frame an interval (a coarse timer may fire a few per cent early).
-    EXPECT_LE(steps(), clock.elapsed() * 21 / 20 / TCVWorkWindow::AnimationInterval);
+    // Never faster than one frame an interval (a coarse timer may fire a few per cent early). The
+    // timer started with the window, before the clock: its first frame may come at any moment after
+    // the clock's start.
+    EXPECT_LE(steps(), clock.elapsed() * 21 / 20 / TCVWorkWindow::AnimationInterval + 1);
 }
 
 TEST_F(TCVWorkTest, TheLastHideDropsInputMadeWhileBusy) {
