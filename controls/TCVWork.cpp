@@ -176,6 +176,12 @@ void TCVWork::Hide() {
     }
 }
 
+void TCVWork::SetText(const std::string& text) {
+    if (Stack.empty()) return;
+    Stack.back().first = text;
+    if (WorkWindow) WorkWindow->SetText(QString::fromStdString(text));
+}
+
 bool TCVWork::Cancelled() const { return WorkWindow && CancelPressed; }
 
 void TCVWork::PumpEvents() {
@@ -190,6 +196,8 @@ void ShowWork(const std::string& text, bool canCancel, bool immediately) {
 }
 
 void HideWork() { TCVWork::Instance().Hide(); }
+
+void SetWorkText(const std::string& text) { TCVWork::Instance().SetText(text); }
 
 bool WorkCancelled() { return TCVWork::Exists() && TCVWork::Instance().Cancelled(); }
 

@@ -28,6 +28,8 @@ public:
 
     void Show(const std::string& text, bool canCancel, bool immediately);
     void Hide();
+    // Replaces the innermost request's text (a progress line); nothing without a request.
+    void SetText(const std::string& text);
     bool Cancelled() const;
     void PumpEvents();
 
@@ -54,6 +56,8 @@ private:
 void ShowWork(const std::string& text, bool canCancel = false, bool immediately = false);
 // Pops the last request; shows the one below or hides the window and flushes pending input.
 void HideWork();
+// Replaces the text of the innermost request, for a progress line.
+void SetWorkText(const std::string& text);
 // Whether Cancel was pressed since the last ShowWork (false before the first one).
 bool WorkCancelled();
 // The event pump for long requests on the GUI thread (see above).

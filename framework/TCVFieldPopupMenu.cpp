@@ -1,6 +1,7 @@
 #include "framework/TCVFieldPopupMenu.h"
 
 #include "framework/TCVDSCenter.h"
+#include "framework/TCVEditSetup.h"
 #include "framework/TCVFrameworkSettings.h"
 #include "framework/TCVImages.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 constexpr int SearchWidth = 120;
 enum { miSortAsc = 1, miSortDesc, miFilter };
-
-// Gives the edit box the settings the controller chose for the field.
-void ApplyProperties(TCVEdit* edit, const TCVEditProperties& props) {
-    TCVEditExtension* ext = edit->CVExtension();
-    ext->SetEnterLimitation(props.EnterLimitation);
-    // Enter accepts the text and the arrows stay the menu's: no walking to other controls.
-    ext->SetOpts((props.Opts | eoExtStrings) & ~(eoNavEnter | eoNavArrows));
-    ext->SetExtStrings(props.Strings);
-    ext->SetBtnType(props.BtnType);
-    ext->SetBtnAction(props.BtnAction);
-}
 
 } // namespace
 
@@ -73,7 +63,8 @@ bool TCVFieldPopupMenu::Fill(TCVDSCenter& center, TField* field) {
         center.SetupEditProperties(&props, field);
         // A box without typing and without a button would be useless: it takes typing again.
         if ((props.Opts & eoNoKeyBoard) && props.BtnType == ebNone) props.Opts &= ~eoNoKeyBoard;
-        ApplyProperties(edit, props);
+        // Enter accepts the text and the arrows stay the menu's: no walking to other controls.
+        ApplyEditProperties(*edit->CVExtension(), props, eoNavEnter | eoNavArrows);
         edit->CVExtension()->SetText(QString::fromStdString(field->DisplayText()));
         layout->addWidget(caption);
         layout->addWidget(edit);

@@ -1,7 +1,8 @@
 #pragma once
-// The pictures of the framework's dialogs and field menu, one strip of 16 x 16 frames
-// (images/dialogs.png, drawn by images/make_images.py). Each window that shows them loads its own
-// copy and frees it with itself.
+// The pictures of the framework's windows, strips of square frames drawn by images/make_images.py:
+// the dialogs and the field menu (images/dialogs.png, 16 x 16; each window that shows them loads
+// its own copy and frees it with itself), the grids, the navigator and the record toolbar (shared
+// by all their kind, see each class).
 
 #include <QIcon>
 #include <QList>
@@ -26,5 +27,12 @@ enum TCVDialogImage {
 };
 
 QList<QPixmap> LoadDialogImages();
+// The grids' glyphs (images/grid.png): 0 current row, 1 edited, 2 inserted, 3 selected row,
+// 4 selected current row, 5 ascending, 6 descending.
+QList<QPixmap> LoadGridImages();
+// The navigator's buttons (images/navigator.png): first, previous, next, last, refresh.
+QList<QPixmap> LoadNavigatorImages();
+// The record toolbar's pictures (images/toolbar.png), 18 of them.
+QList<QPixmap> LoadToolBarImages();
 // The picture at index, or an empty icon.
 QIcon DialogIcon(const QList<QPixmap>& images, int index);

@@ -1,13 +1,11 @@
 #include "TFormDemoWindow.h"
 
-#include "TDemoRecordList.h"
-
-#include "framework/TCVFrameworkSettings.h"
-#include "framework/TCVShortCuts.h"
+#include "framework/TCVDBToolBar.h"
+#include "framework/TCvDbGridPanel.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
-#include <QToolBar>
 
 namespace {
 
@@ -16,26 +14,27 @@ struct TColumn {
     const char* Caption;
     TFieldPropFlags Flags;
     const char* NullSubst;
+    int Width;
 };
 
 // The journal's columns as the journal windows show them; other tables show their own names.
 const TColumn JournalColumns[] = {
-    {"idRec", "", fpHidden, ""},
-    {"IdDate", "", fpHidden, ""},
-    {"IdCar", "", fpHidden, ""},
-    {"dDate", "Дата", 0xE01, ""},
-    {"sCarNum", "Номер|машины", 0xE01, ""},
-    {"sCarFirm", "Марка", 0x4E00 | fpPickList, "' '"},
-    {"sCarOwner", "Владелец", 0x4E00, "' '"},
-    {"iCarRun", "Пробег, км", 0x4E00, "0"},
-    {"sCarNote", "Примечание", 0xE00 | fpUserHideable, ""},
-    {"sWorkName", "Работа", 0xE01, ""},
-    {"fWorkRubleCost", "Стоимость, руб.", 0xE00, ""},
-    {"fWorkDollarCost", "Стоимость, $", 0xE00, ""},
-    {"sDetailName", "Деталь", 0xE01, ""},
-    {"iDetailCount", "Количество", 0xE00, ""},
-    {"fDetailRubleCostOne", "Цена, руб.", 0xE00, ""},
-    {"fDetailDollarCostOne", "Цена, $", 0xE00, ""},
+    {"idRec", "", fpHidden, "", 0},
+    {"IdDate", "", fpHidden, "", 0},
+    {"IdCar", "", fpHidden, "", 0},
+    {"dDate", "Дата", 0xE01, "", 0},
+    {"sCarNum", "Номер|машины", 0xE01, "", 10},
+    {"sCarFirm", "Марка", 0x4E00 | fpPickList | fpUserHideable, "' '", 12},
+    {"sCarOwner", "Владелец", 0x4E00 | fpUserHideable, "' '", 18},
+    {"iCarRun", "Пробег, км", 0x4E00 | fpUserHideable, "0", 8},
+    {"sCarNote", "Примечание", 0xE00 | fpUserHideable, "", 20},
+    {"sWorkName", "Работа", 0xE01, "", 30},
+    {"fWorkRubleCost", "Стоимость, руб.", 0xE00, "", 10},
+    {"fWorkDollarCost", "Стоимость, $", 0xE00 | fpUserHideable, "", 10},
+    {"sDetailName", "Деталь", 0xE01, "", 30},
+    {"iDetailCount", "Количество", 0xE00, "", 8},
+    {"fDetailRubleCostOne", "Цена, руб.", 0xE00, "", 10},
+    {"fDetailDollarCostOne", "Цена, $", 0xE00 | fpUserHideable, "", 10},
 };
 
 } // namespace
@@ -50,66 +49,57 @@ TFormDemoWindow::TFormDemoWindow(TSaDb& db, const std::string& table, const std:
     Ds.SetTblKeys(keys);
     Ds.SetTblOrder(order);
     Source.SetDataSet(&Ds);
-    SetUpFields(table);
+    SetUpFields();
     DsCenter.SetDsOpts(DsCenter.DsOpts() | dsoCanView);
     DsCenter.AddListener(this);
 
-    RecordList = new TDemoRecordList(DsCenter, this);
-    setCentralWidget(RecordList);
-    auto* tools = addToolBar("Запись");
-    tools->setObjectName("DemoToolBar");
-    QWidget* form = this;
-    AddAction("Новая запись", 1, [this, form] { DsCenter.RecordNew(form); });
-    AddAction("Редактировать запись", 2, [this, form] { DsCenter.RecordEdit(form); });
-    AddAction("Просмотр", 13, [this, form] { DsCenter.RecordView(form); });
-    AddAction("Удалить запись", 3, [this] { DsCenter.RecordDel(); });
-    tools->addSeparator();
-    AddAction("Сортировка...", 4, [this, form] { DsCenter.OrderDlg(form); });
-    AddAction("Поиск...", 5, [this, form] { DsCenter.FindDlg(form); });
-    AddAction("Найти дальше", 6, [this] { DsCenter.FindNext(); });
-    AddAction("Найти прежде", 7, [this] { DsCenter.FindPrev(); });
-    AddAction("Поиск по полю...", 10, [this] { RecordList->FieldMenu(10); });
-    AddAction("Фильтр...", 8, [this, form] { DsCenter.FilterDlg(form); });
-    AddAction("Снять фильтр", 9, [this] { DsCenter.DelFilter(); });
+    GridPanel = new TCvDbGridPanel(this);
+    GridPanel->setObjectName("oGpDemo");
+    GridPanel->CvEhGrid()->CvExtension().SetDsCenter(&DsCenter);
+    GridPanel->CvEhGrid()->SetMultiSelect(true);
+    GridPanel->SetSizeGrip(true);
+    setCentralWidget(GridPanel);
+
+    Tools = new TCVDBToolBar(this);
+    Tools->setObjectName("DemoToolBar");
+    Tools->SetItemSet(TCVDBToolBar::DefaultItemSet | TbItem(tbiRecordView) | TbItem(tbiRecordFieldFind));
+    Tools->SetProcessShortCuts(true);
+    Tools->SetDbGrid(GridPanel->CvEhGrid());
+    Tools->SetDSCenter(&DsCenter);
+    addToolBar(Tools);
+    QMenu* records = menuBar()->addMenu("&Запись");
+    Tools->LinkToMenu(records);
+    records->addSeparator();
+    QAction* copy = records->addAction("Копировать строки", GridPanel, &TCvDbGridPanel::CopySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    records->addAction("Экспорт списка в CSV...", GridPanel, [this] { GridPanel->ExportCsvDlg(); });
     Status = new QLabel(this);
     statusBar()->addWidget(Status);
 
     Ds.Open();
     DsCenter.SetDataSource(&Source);
-    RecordList->SetDataSource(&Source);
-    resize(760, 420);
+    GridPanel->SetDataSource(&Source);
+    resize(780, 440);
 }
 
 TFormDemoWindow::~TFormDemoWindow() {
     DsCenter.RemoveListener(this);
-    RecordList->SetDataSource(nullptr);
+    GridPanel->SetDataSource(nullptr);
     DsCenter.SetDataSource(nullptr);
 }
 
-void TFormDemoWindow::SetUpFields(const std::string& table) {
+void TFormDemoWindow::SetUpFields() {
     TFieldProps& props = DsCenter.FieldProps();
     for (const TColumn& c : JournalColumns) {
         TFieldProp* prop = props.AddProp(c.Name);
         prop->SetFlags(c.Flags);
         prop->Caption = c.Caption;
         prop->NullSubst = c.NullSubst;
+        prop->Width = c.Width;
     }
     if (TFieldProp* firm = props.FindProp("sCarFirm"); firm && firm->PickList())
         *firm->PickList() = {"ВАЗ", "ГАЗ", "Москвич", "УАЗ", "Форд", "Тойота"};
-    (void)table;
-}
-
-void TFormDemoWindow::AddAction(const QString& caption, int shortCut, std::function<void()> action) {
-    QAction* a = findChild<QToolBar*>("DemoToolBar")->addAction(caption);
-    a->setToolTip(caption + " (" + DBShortCut(shortCut).ShortCut.toString(QKeySequence::NativeText) + ")");
-    connect(a, &QAction::triggered, this, [this, action] {
-        try {
-            action();
-        } catch (...) {
-            ReportException(std::current_exception());
-        }
-        RecordList->setFocus();
-    });
 }
 
 void TFormDemoWindow::CenterEvent(TCVDSCenter&, TCenterEvent event) {
@@ -117,5 +107,4 @@ void TFormDemoWindow::CenterEvent(TCVDSCenter&, TCenterEvent event) {
                                         "ceDataSetChanged", "ceDSOptsChanged", "ceClickEdit",     "ceClickNew",
                                         "ceClickDelete",    "ceClickView",     "ceClickOpen",     "ceOrderChanged"};
     Status->setText(QString("Уведомление: ") + names[event]);
-    if (event == ceFilterChanged) QMetaObject::invokeMethod(RecordList, [this] { RecordList->update(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The demo's window: a record list of one table, a toolbar with the record actions, and a status
-// line with the controller's last notification.
+// The demo's window: a grid panel over one table, the record toolbar above it with the same items
+// in the "Запись" menu (and the list's export to a CSV file), and a status line with the
+// controller's last notification.
 
 #include "framework/TCVCenterListener.h"
 #include "framework/TCVDSCenter.h"
@@ -11,7 +12,8 @@
 #include <QMainWindow>
 
 class QLabel;
-class TDemoRecordList;
+class TCVDBToolBar;
+class TCvDbGridPanel;
 class TSaDb;
 
 class TFormDemoWindow : public QMainWindow, public TCVCenterListener {
@@ -22,17 +24,18 @@ public:
 
     TCVDSCenter& Center() { return DsCenter; }
     TSaDs& DataSet() { return Ds; }
-    TDemoRecordList* List() const { return RecordList; }
+    TCvDbGridPanel* Panel() const { return GridPanel; }
+    TCVDBToolBar* ToolBar() const { return Tools; }
 
     void CenterEvent(TCVDSCenter& center, TCenterEvent event) override;
 
 private:
-    void SetUpFields(const std::string& table);
-    void AddAction(const QString& caption, int shortCut, std::function<void()> action);
+    void SetUpFields();
 
     TSaDs Ds;
     TDataSource Source;
     TCVDSCenter DsCenter;
-    TDemoRecordList* RecordList;
+    TCvDbGridPanel* GridPanel;
+    TCVDBToolBar* Tools;
     QLabel* Status;
 };

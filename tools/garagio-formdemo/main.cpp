@@ -1,14 +1,17 @@
 // garagio-formdemo -c CONNECTION [--table NAME] [--keys KEYS] [--order ORDER] [--sys-path DIR]
-//                  [--scene order|edit|insert|menu|filter|filtered|list]
-// Shows one table of a journal database through a record controller: the record list (arrows,
-// Ctrl+Ins new, Ctrl+Enter edit, F9 view, Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, right
-// click: field menu). With --scene it opens that window by itself and prints "ready X Y W H" (the
-// area worth capturing, in screen coordinates) once it is up, for shoot_framework.sh.
+//                  [--scene order|edit|insert|menu|columns|grid|list|sorted|filter|filtered]
+// Shows one table of a journal database through a record controller: the grid panel with the record
+// toolbar (arrows, PageUp/PageDown, Ctrl+Home/Ctrl+End, Ctrl+Ins new, Ctrl+Enter edit, F9 view,
+// Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, Ctrl+click picks rows, Ctrl+C copies them,
+// right click: field menu). With --scene it opens that window by itself (or, for grid (list), sorted
+// and filtered, shows the list as it is: sorted by two columns for sorted, under a filter for filtered)
+// and prints "ready X Y W H" (the area worth capturing, in screen coordinates) once it is up, for
+// shoot_framework.sh.
 
-#include "TDemoRecordList.h"
 #include "TFormDemoWindow.h"
 
 #include "framework/TCVDSCenter.h"
+#include "framework/TCvDbGridPanel.h"
 
 #include "core/ExecutablePath.h"
 #include "dataaccess/TSaDb.h"
@@ -24,7 +27,8 @@ namespace {
 
 int Usage() {
     std::cerr << "Использование: garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ [--table ТАБЛИЦА] [--keys КЛЮЧИ] "
-                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene order|edit|insert|menu|filter|filtered|list]\n";
+                 "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene "
+                 "order|edit|insert|menu|columns|grid|list|sorted|filter|filtered]\n";
     return 2;
 }
 
@@ -98,18 +102,29 @@ int main(int argc, char** argv) {
         }
         window->move(40, 40);
         window->show();
-        window->List()->setFocus();
+        window->Panel()->CvEhGrid()->setFocus();
         if (!scene.empty()) {
             TFormDemoWindow* w = window.get();
-            if (scene == "filtered" || scene == "list") ReportWindow(w); // "list": the record list alone
+            if (scene == "grid" || scene == "list" || scene == "sorted" || scene == "filtered") ReportWindow(w);
             else ReportWhenUp(w);
             QTimer::singleShot(300, w, [w, scene] {
-                w->DataSet().MoveBy(1);
+                w->DataSet().MoveBy(2);
                 if (scene == "order") w->Center().OrderDlg(w);
                 else if (scene == "edit") w->Center().RecordEdit(w);
                 else if (scene == "insert") w->Center().RecordNew(w);
-                else if (scene == "menu") w->List()->FieldMenu(10);
-                else if (scene == "filter" || scene == "filtered") {
+                else if (scene == "menu") w->Panel()->CvEhGrid()->FieldMenuAtCurrent(10);
+                else if (scene == "columns") {
+                    TDataSet& ds = w->DataSet();
+                    if (TField* note = ds.FindField("sCarNote"))
+                        w->Center().SetFieldFlags(note, w->Center().FieldFlags(note) | fpUserHidden);
+                    w->Center().ConfigDlg(w);
+                } else if (scene == "sorted") {
+                    w->Center().Sort().Clear();
+                    w->Center().Sort().AddField("sCarFirm", false);
+                    w->Center().Sort().AddField("sCarNum", true);
+                    w->Center().ApplyOrder();
+                    w->DataSet().MoveBy(3);
+                } else if (scene == "filter" || scene == "filtered") {
                     // Cars of the VAZ works that have run and whose owner's name ends in "-ов".
                     TFilter& filter = w->Center().Filter();
                     filter.Clear();

@@ -2,8 +2,9 @@
 # Takes the screenshots of the forms framework under Xvfb:
 #   tools/garagio-formdemo/shoot_framework.sh BUILD_DIR [OUT_DIR]
 # Makes a journal database with the init tool and a generated history, then lets garagio-formdemo
-# open each window by itself. Needs xvfb-run and imagemagick's import. OUT_DIR defaults to
-# docs/screenshots. SCENES="order menu" takes only the scenes named.
+# open each window by itself (for grid, sorted and filtered: shows the list itself). Needs xvfb-run and
+# imagemagick's import. OUT_DIR defaults to docs/screenshots. SCENES="order menu" takes only the
+# scenes named.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
@@ -21,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bin/garagio-gendata" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --no-schema --cars 40 >/dev/null
 
 unset QT_QPA_PLATFORM
-for scene in ${SCENES:-order edit insert menu filter filtered}; do
+for scene in ${SCENES:-order edit insert menu columns grid sorted filter filtered}; do
   fifo="$work/fifo"
   mkfifo "$fifo"
   "$build/bin/garagio-formdemo" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --scene "$scene" >"$fifo" &
