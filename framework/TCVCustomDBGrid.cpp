@@ -144,7 +144,12 @@ TCVCustomDBGrid::~TCVCustomDBGrid() {
     // No notification reaches a half-destroyed grid.
     Destroying = true;
     Link->SetDataSource(nullptr);
-    delete Editor.data();
+    // The editor is forgotten before it goes: while its parts are taken down, their events still
+    // pass the grid's filter, which must not take the half-destroyed editor for a whole one.
+    TCVInplaceEditor* editor = Editor.data();
+    Editor.clear();
+    EditorOpen = false;
+    delete editor;
 }
 
 // --- Data ---
@@ -865,6 +870,7 @@ bool TCVCustomDBGrid::event(QEvent* event) {
 }
 
 bool TCVCustomDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (Destroying) return false;
     const bool inEditor = Editor && (watched == Editor || Editor->isAncestorOf(qobject_cast<QWidget*>(watched)));
     if (inEditor && EditorOpen) {
         if (event->type() == QEvent::ShortcutOverride && IsShortCutKey(static_cast<QKeyEvent*>(event))) {
