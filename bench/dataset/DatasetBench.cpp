@@ -1,11 +1,12 @@
 // The program's dataset over a journal of 1,000,000 cars (GARAGIO_BENCH_CARS overrides the size),
 // made at start by the journal generator: the keyed cars table ordered by number opened to its
-// first record, Last, First, MoveBy(1000), a prefix search, an edit posted with its refresh and a
-// full forward scan; beside them QSqlTableModel over the same file (first row; reaching and
-// showing the last row), a raw sqlite3_step loop over the same SELECT (the floor) and SQLite
-// seeking the prefixes in the index by itself (the prefix search's floor). The rows
-// the dataset fetched for Last and the peak memory of a process that browses First -> Last ->
-// First are reported as counters. GARAGIO_BENCH_JOURNAL=FILE keeps the journal for later runs.
+// first record, Last, First, MoveBy(1000), a prefix search (also one that finds nothing), an edit
+// posted with its refresh and a full forward scan; beside them QSqlTableModel over the same file
+// (first row; reaching and showing the last row), a raw sqlite3_step loop over the same SELECT
+// (the floor) and SQLite seeking the prefixes in the index by itself (the prefix search's floor).
+// The rows the dataset fetched for Last and the peak memory of a process that browses First ->
+// Last -> First are reported as counters. GARAGIO_BENCH_JOURNAL=FILE keeps the journal for later
+// runs.
 #include "TDbCollation.h"
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
@@ -204,6 +205,16 @@ void BM_Dataset_ExLocatePrefix(benchmark::State& state) {
     if (!found) state.SkipWithError("a prefix was not found");
 }
 
+// A number prefix that no car has (a typing error): the search ends with "not found".
+void BM_Dataset_ExLocateMissingPrefix(benchmark::State& state) {
+    Browser b;
+    const char* prefixes[] = {"Б1", "Ж12", "А1Ф"};
+    int i = 0;
+    bool found = false;
+    for (auto _ : state) found = b.ds.ExLocate(1, "sCarNum", nullptr, {TVariant(prefixes[i++ % 3])}) || found;
+    if (found) state.SkipWithError("a missing prefix was found");
+}
+
 void BM_Dataset_EditPostRefresh(benchmark::State& state) {
     Browser b;
     b.ds.MoveBy(500000 % std::max<int64_t>(J().cars, 1));
@@ -383,6 +394,7 @@ BENCHMARK(BM_Dataset_First)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_MoveBy1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_ExLocatePrefix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqlitePrefixSeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dataset_ExLocateMissingPrefix)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Dataset_EditPostRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dataset_ForwardScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawSqliteStep)->Unit(benchmark::kMillisecond)->Iterations(1);
