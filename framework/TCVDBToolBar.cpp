@@ -263,12 +263,10 @@ void TCVDBToolBar::ItemClick(int tag) {
             if (ds) ds->Cancel();
             break;
         case tbiRecordOrderDlg: center->OrderDlg(form); break;
-        case tbiRecordFindDlg:
-            // The find and filter dialogs are attached here when their window exists.
-            break;
+        case tbiRecordFindDlg: center->FindDlg(form); break;
         case tbiRecordFindNext: center->FindNext(); break;
         case tbiRecordFindPrev: center->FindPrev(); break;
-        case tbiRecordFilterDlg: break;
+        case tbiRecordFilterDlg: center->FilterDlg(form); break;
         case tbiRecordDelFilter: center->DelFilter(); break;
         case tbiRecordFieldFind:
             if (Grid) Grid->FieldMenuAtCurrent(10);

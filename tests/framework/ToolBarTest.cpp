@@ -170,6 +170,21 @@ TEST_F(ToolBarTest, ItemsStartTheControllersActions) {
     EXPECT_EQ(Int("SELECT COUNT(*) FROM tblCars WHERE sCarOwner = 'Другой'"), 0);
 }
 
+TEST_F(ToolBarTest, FindAndFilterItemsOpenTheControllersDialogs) {
+    Center.SetDsOpts(Center.DsOpts() | dsoFindDlg | dsoFilterDlg);
+    for (const auto& [item, title] :
+         {std::pair{tbiRecordFindDlg, "Параметры поиска"}, std::pair{tbiRecordFilterDlg, "Параметры фильтрации"}}) {
+        std::string seen;
+        OnModal("CVDBFilterHost", [&](QDialog* host) {
+            seen = host->windowTitle().toStdString();
+            QTest::keyClick(host, Qt::Key_Escape);
+        });
+        Click(item);
+        EXPECT_EQ(seen, title);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+}
+
 TEST_F(ToolBarTest, DropDownsListTheSavedOrdersAndApplyTheChosenOne) {
     TSortItem* byFirm = Center.Sorts().Add(std::make_unique<TSortItem>());
     byFirm->Name = "По марке";
