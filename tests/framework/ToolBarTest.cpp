@@ -10,7 +10,9 @@
 
 #include <QMainWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -183,6 +185,31 @@ TEST_F(ToolBarTest, FindAndFilterItemsOpenTheControllersDialogs) {
         EXPECT_EQ(seen, title);
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
+}
+
+TEST_F(ToolBarTest, AnOrderChosenInTheDialogReachesTheGridsTitles) {
+    OnModal("CVDBOrderHost", [&](QDialog* host) {
+        auto* available = host->findChild<QTreeWidget*>("oLVAviables");
+        // "Марка" added descending and moved before the number.
+        QTest::mouseClick(available->viewport(), Qt::LeftButton, {},
+                          available->visualItemRect(available->topLevelItem(1)).center());
+        QTest::mouseClick(host->findChild<QToolButton*>("oTBAdd"), Qt::LeftButton);
+        QTest::mouseClick(host->findChild<QToolButton*>("oTBDesc"), Qt::LeftButton);
+        QTest::mouseClick(host->findChild<QToolButton*>("oTBUp"), Qt::LeftButton);
+        QTest::keyClick(host->findChild<QPushButton*>("oBtnOK"), Qt::Key_Space);
+    });
+    Click(tbiRecordOrderDlg);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    EXPECT_EQ(Cars.TblOrder(), "sCarFirm DESC,sCarNum");
+    const TCVGridColumn& firm = Grid()->Column(Grid()->ColumnOfField("sCarFirm"));
+    const TCVGridColumn& number = Grid()->Column(Grid()->ColumnOfField("sCarNum"));
+    const TCVGridColumn& owner = Grid()->Column(Grid()->ColumnOfField("sCarOwner"));
+    EXPECT_EQ(std::pair(firm.SortMarker, firm.SortIndex), std::pair(smDownEh, 1));
+    EXPECT_EQ(std::pair(number.SortMarker, number.SortIndex), std::pair(smUpEh, 2));
+    EXPECT_EQ(std::pair(owner.SortMarker, owner.SortIndex), std::pair(smNoneEh, 0));
+    // The rows shown follow the new order.
+    const std::vector<std::string> firms = Shown("sCarFirm");
+    EXPECT_TRUE(std::is_sorted(firms.rbegin(), firms.rend()));
 }
 
 TEST_F(ToolBarTest, DropDownsListTheSavedOrdersAndApplyTheChosenOne) {
