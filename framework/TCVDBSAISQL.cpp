@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTableView>
 #include <QTimer>
 
 namespace {

@@ -1,7 +1,7 @@
 #include "framework/TCVSAISQLWCl.h"
 
+#include "framework/TCVDBGrid.h"
 #include "framework/TCVDialogHost.h"
-#include "framework/TCVDsTableModel.h"
 #include "framework/TCVFrameworkSettings.h"
 
 #include "controls/TCVWork.h"
@@ -9,13 +9,11 @@
 #include "core/Text.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TCVSAISQLWCl::TCVSAISQLWCl(QWidget* parent) : QWidget(parent) {
@@ -54,22 +52,16 @@ TCVSAISQLWCl::TCVSAISQLWCl(QWidget* parent) : QWidget(parent) {
     oSplitter = new QSplitter(Qt::Vertical, oPnlMain);
     oSplitter->setObjectName("oSplitter");
     oSplitter->setChildrenCollapsible(false);
-    FModel = new TCVDsTableModel(oSA, this);
-    FModel->RowColor = QColor(0x00, 0xFF, 0xFF);
-    oGrid = new QTableView(oSplitter);
+    oDS.SetDataSet(&oSA);
+    oGrid = new TCVDBGrid(oSplitter);
     oGrid->setObjectName("oGrid");
-    oGrid->setModel(FModel);
-    oGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    oGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    oGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    oGrid->setShowGrid(true);
-    oGrid->horizontalHeader()->setSectionsMovable(false);
-    oGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    oGrid->verticalHeader()->setDefaultSectionSize(oGrid->fontMetrics().height() + 6);
-    QPalette grid = oGrid->palette();
-    grid.setColor(QPalette::Highlight, QColor(0xFF, 0xFF, 0x00));
-    grid.setColor(QPalette::HighlightedText, Qt::black);
-    oGrid->setPalette(grid);
+    oGrid->SetOptions(gdoTitles | gdoIndicator | gdoColumnResize | gdoColLines | gdoRowLines);
+    oGrid->SetReadOnly(true);
+    oGrid->CVExtension().SetIndColor(oGrid->palette().color(QPalette::Base));
+    oGrid->CVExtension().SetSelRowColor(QColor(0x00, 0xFF, 0xFF));
+    oGrid->CVExtension().SetSelCellColor(QColor(0xFF, 0xFF, 0x00));
+    oGrid->CVExtension().SetOpts(0);
+    oGrid->SetDataSource(&oDS);
     oMemo = new QPlainTextEdit(oSplitter);
     oMemo->setObjectName("oMemo");
     oMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -84,7 +76,11 @@ TCVSAISQLWCl::TCVSAISQLWCl(QWidget* parent) : QWidget(parent) {
     oPnlMain->resize(720, 520);
 }
 
-TCVSAISQLWCl::~TCVSAISQLWCl() { CloseResult(); }
+TCVSAISQLWCl::~TCVSAISQLWCl() {
+    // The grid, a child, outlives the data source: it lets go first.
+    oGrid->SetDataSource(nullptr);
+    CloseResult();
+}
 
 std::vector<std::string> TCVSAISQLWCl::SplitStatements(const std::string& text) {
     std::vector<std::string> statements;
@@ -130,8 +126,6 @@ bool TCVSAISQLWCl::RunStatement(const std::string& text, TCVIsqlRun how) {
         TCVSAISQLWCl& Window;
         ~TRelease() {
             Window.oSA.EnableControls();
-            Window.FModel->Reset();
-            Window.oGrid->resizeColumnsToContents();
             HideWork();
         }
     } release{*this};
@@ -149,7 +143,4 @@ bool TCVSAISQLWCl::RunStatement(const std::string& text, TCVIsqlRun how) {
     return true;
 }
 
-void TCVSAISQLWCl::CloseResult() {
-    oSA.Close();
-    FModel->Reset();
-}
+void TCVSAISQLWCl::CloseResult() { oSA.Close(); }

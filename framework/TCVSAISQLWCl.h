@@ -9,8 +9,12 @@
 // MaxStatementLength characters is not run ("Строка запроса слишком велика"). Engine errors go to
 // the program's error window and stop the run; the window stays open. Each run ends with the whole
 // text of the box selected.
+//
+// The result grid reads no more of the result than it shows: its keys move the query dataset
+// (Ctrl+End to its last record), so a long result costs only the screenful in view.
 
 #include "dataaccess/TSaDs.h"
+#include "db/TDataSource.h"
 
 #include <QWidget>
 
@@ -21,8 +25,7 @@ class QAction;
 class QMainWindow;
 class QPlainTextEdit;
 class QSplitter;
-class QTableView;
-class TCVDsTableModel;
+class TCVDBGrid;
 
 enum TCVIsqlRun : uint8_t { irOpen, irExecute };
 
@@ -35,7 +38,7 @@ public:
     ~TCVSAISQLWCl() override;
 
     QMainWindow* Panel() const { return oPnlMain; }
-    QTableView* Grid() const { return oGrid; }
+    TCVDBGrid* Grid() const { return oGrid; }
     QPlainTextEdit* Memo() const { return oMemo; }
     QSplitter* Splitter() const { return oSplitter; }
 
@@ -49,17 +52,17 @@ public:
     // Runs one statement (see above); errors pass to the caller. False when the statement was too
     // long and not run.
     bool RunStatement(const std::string& text, TCVIsqlRun how);
-    // Closes the query dataset and empties the grid.
+    // Closes the query dataset (the grid empties with it).
     void CloseResult();
 
     TSaDs oSA;
 
 private:
+    TDataSource oDS;
     void RunGuarded(const std::function<void()>& run);
 
     QMainWindow* oPnlMain;
     QSplitter* oSplitter;
-    QTableView* oGrid;
+    TCVDBGrid* oGrid;
     QPlainTextEdit* oMemo;
-    TCVDsTableModel* FModel;
 };

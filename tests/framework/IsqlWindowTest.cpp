@@ -2,14 +2,19 @@
 #include "ModalScript.h"
 #include "QtTestApp.h"
 
+#include "framework/TCVDBGrid.h"
 #include "framework/TCVDBSAISQL.h"
 #include "framework/TCVFrameworkSettings.h"
+#include "framework/TCVGridModel.h"
 #include "framework/TCVSAISQLWCl.h"
 
-#include <QAbstractItemModel>
+#include "db/TDataLink.h"
+#include "db/TField.h"
+
 #include <QPlainTextEdit>
-#include <QTableView>
 #include <QTest>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -50,16 +55,17 @@ protected:
         QTest::keyClick(window.Memo(), key.key(), key.keyboardModifiers());
     }
 
-    // The grid as "title|title;cell|cell;...".
+    // The grid as "title|title;cell|cell;...": its shown columns and the rows it holds.
     static std::string Grid(TCVSAISQLWCl& window) {
-        QAbstractItemModel* model = window.Grid()->model();
+        const TCVDBGrid& grid = *window.Grid();
+        const std::vector<int> columns = grid.ShownColumns();
         std::string out;
-        for (int c = 0; c < model->columnCount(); ++c)
-            out += (c ? "|" : "") + model->headerData(c, Qt::Horizontal).toString().toStdString();
-        for (int r = 0; r < model->rowCount(); ++r) {
+        for (size_t c = 0; c < columns.size(); ++c)
+            out += (c ? "|" : "") + grid.Column(columns[c]).Field->DisplayName();
+        for (int r = 0; r < grid.GridModel().DataRows(); ++r) {
             out += ";";
-            for (int c = 0; c < model->columnCount(); ++c)
-                out += (c ? "|" : "") + model->index(r, c).data().toString().toStdString();
+            for (size_t c = 0; c < columns.size(); ++c)
+                out += (c ? "|" : "") + grid.GridModel().Text(r, columns[c]).toStdString();
         }
         return out;
     }
@@ -99,6 +105,56 @@ TEST_F(IsqlWindowTest, F9ShowsTheResultOfTheLastStatementInTheGrid) {
         EXPECT_EQ(Grid(window), "sCarOwner");
         Run(window, "SELECT sCarFirm FROM tblCars WHERE idRec = 1; SELECT 'a;b' AS t", Qt::Key_F9);
         EXPECT_EQ(Grid(window), "t;a;b");
+    });
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(IsqlWindowTest, CtrlEndMovesTheResultToItsLastRecordReadingOnlyAScreenful) {
+    // Cars 4..400 after the fixture's three.
+    for (int start = 4; start <= 400; start += 100) {
+        std::string sql = "INSERT INTO tblCars (idRec, IdDate, sCarNum, sCarFirm) VALUES ";
+        for (int i = start; i < start + 100 && i <= 400; ++i) {
+            char num[16];
+            std::snprintf(num, sizeof num, "Я%04d", i);
+            sql += std::string(i == start ? "" : ", ") + "(" + std::to_string(i) + ", 1, '" + num + "', 'УАЗ')";
+        }
+        Exec(sql);
+    }
+    Show([&](TCVSAISQLWCl& window) {
+        TCVDBGrid& grid = *window.Grid();
+        Run(window, "SELECT idRec, sCarNum FROM tblCars ORDER BY idRec", Qt::Key_F9);
+        const int rows = grid.DataLink().BufferCount();
+        ASSERT_GT(rows, 3);
+        ASSERT_LT(rows, 100);
+        const int idRec = grid.ColumnOfField("idRec");
+        auto shownIds = [&] {
+            std::vector<int> ids;
+            for (int r = 0; r < grid.GridModel().DataRows(); ++r)
+                ids.push_back(grid.GridModel().Text(r, idRec).toInt());
+            return ids;
+        };
+        auto range = [](int first, int last) {
+            std::vector<int> ids;
+            for (int i = first; i <= last; ++i) ids.push_back(i);
+            return ids;
+        };
+        EXPECT_EQ(shownIds(), range(1, rows));
+
+        grid.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }));
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(window.oSA.FieldByName("idRec").AsInteger(), 400);
+        EXPECT_TRUE(window.oSA.Eof());
+        // The last screenful, with the current row on the last record.
+        EXPECT_EQ(shownIds(), range(401 - rows, 400));
+        EXPECT_EQ(grid.currentIndex().row(), rows - 1);
+        EXPECT_EQ(grid.GridModel().Text(rows - 1, grid.ColumnOfField("sCarNum")), "Я0400");
+
+        QTest::keyClick(&grid, Qt::Key_Up);
+        EXPECT_EQ(window.oSA.FieldByName("idRec").AsInteger(), 399);
+        QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(window.oSA.FieldByName("idRec").AsInteger(), 1);
+        EXPECT_EQ(shownIds(), range(1, rows));
     });
     EXPECT_TRUE(Errors.empty());
 }
@@ -160,7 +216,7 @@ TEST_F(IsqlWindowTest, RunsStatementsUpTo11000Characters) {
         const std::string tail = "' AS s";
         const std::string fill(size_t(TCVSAISQLWCl::MaxStatementLength) - head.size() - tail.size(), 'x');
         Run(window, QString::fromStdString("  " + head + fill + tail + "\n"), Qt::Key_F9);
-        EXPECT_EQ(window.Grid()->model()->rowCount(), 1);
+        EXPECT_EQ(window.Grid()->GridModel().DataRows(), 1);
         EXPECT_TRUE(boxes.Seen().empty());
 
         // One character more, also in a Cyrillic text: the message, and nothing of the run goes to the
@@ -169,7 +225,7 @@ TEST_F(IsqlWindowTest, RunsStatementsUpTo11000Characters) {
             QString::fromStdString(head) + QString(int(fill.size()) + 1, QChar(0x0416)) + QString::fromStdString(tail);
         Run(window, cyrillic + "; SELECT 1 AS n", Qt::Key_F9);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.Seen().empty(); }));
-        EXPECT_EQ(window.Grid()->model()->headerData(0, Qt::Horizontal).toString(), "s");
+        EXPECT_EQ(Grid(window).substr(0, 2), "s;");
     });
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].Text, "Строка запроса слишком велика");
