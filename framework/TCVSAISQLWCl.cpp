@@ -8,6 +8,8 @@
 #include "controls/WindowHelpers.h"
 #include "core/Text.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -126,6 +128,7 @@ bool TCVSAISQLWCl::RunStatement(const std::string& text, TCVIsqlRun how) {
         TCVSAISQLWCl& Window;
         ~TRelease() {
             Window.oSA.EnableControls();
+            Window.FitColumns();
             HideWork();
         }
     } release{*this};
@@ -144,3 +147,13 @@ bool TCVSAISQLWCl::RunStatement(const std::string& text, TCVIsqlRun how) {
 }
 
 void TCVSAISQLWCl::CloseResult() { oSA.Close(); }
+
+void TCVSAISQLWCl::FitColumns() {
+    // A result's columns take their default widths from the declared text sizes, which say little
+    // about what an ad hoc query returns.
+    if (!oSA.Active()) return;
+    oGrid->resizeColumnsToContents();
+    const int widest = std::max(120, oGrid->viewport()->width() / 2);
+    for (int i = 0; i < oGrid->ColumnCount(); ++i)
+        if (oGrid->columnWidth(i) > widest) oGrid->setColumnWidth(i, widest);
+}

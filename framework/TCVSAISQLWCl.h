@@ -60,6 +60,8 @@ public:
 private:
     TDataSource oDS;
     void RunGuarded(const std::function<void()>& run);
+    // Each column as wide as its title and the rows in view, within half the grid's width.
+    void FitColumns();
 
     QMainWindow* oPnlMain;
     QSplitter* oSplitter;

@@ -97,6 +97,13 @@ TEST_F(IsqlWindowTest, F9ShowsTheResultOfTheLastStatementInTheGrid) {
         EXPECT_EQ(Isql.Host()->windowTitle(), "Интерактивный SQL");
         Run(window, "SELECT sCarNum, sCarFirm\nFROM tblCars\nORDER BY idRec", Qt::Key_F9);
         EXPECT_EQ(Grid(window), "sCarNum|sCarFirm;А123ВС77|Лада;В456ЕК99|Волга;С789МН50|Нива");
+        // The columns fit their contents, not the declared text sizes: all of them are in view.
+        const TCVDBGrid& grid = *window.Grid();
+        const std::vector<int> shown = grid.ShownColumns();
+        EXPECT_GE(grid.columnWidth(shown[0]), grid.fontMetrics().horizontalAdvance("А123ВС77"));
+        int used = 0;
+        for (int c : shown) used += grid.columnWidth(c);
+        EXPECT_LE(used, grid.viewport()->width());
         // The whole text is selected for the next one.
         EXPECT_EQ(window.Memo()->textCursor().selectedText().size(), window.Memo()->toPlainText().size());
 
