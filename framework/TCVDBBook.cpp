@@ -1,0 +1,58 @@
+#include "framework/TCVDBBook.h"
+
+#include "framework/TCVDBBooks.h"
+#include "framework/TCvDbGridPanel.h"
+
+#include "dataaccess/TSaDs.h"
+
+TCVDBBook::TCVDBBook(TCVDBBooks* books) : Owner(books) {}
+
+TCVDBBook::~TCVDBBook() {
+    if (Owner) Owner->Remove(this);
+}
+
+std::string TCVDBBook::RegPath() const { return "DBBooks\\" + Caption; }
+
+void TCVDBBook::Setup(TSaDs* dataSet, TCVDSCenter* center) {
+    if (dataSet) dataSet->Close();
+    if (center) {
+        center->FieldProps().Assign(Props);
+        center->SetDsOpts(DsOpts);
+        center->DelFilter();
+        center->ClearFind();
+        center->ClearOrder();
+        center->OnCenterFldBtnClick = OnCenterFldBtnClick;
+        center->OnEvent = OnEvent;
+    }
+    if (dataSet) {
+        // Clearing the controller's filter and order may have touched the dataset.
+        dataSet->Close();
+        dataSet->Filter().Clear();
+        dataSet->SetTblNames(TblNames);
+        dataSet->SetTblKeys(TblKeys);
+        dataSet->SetTblFields(TblFields);
+        dataSet->SetTblWhere(TblWhere);
+        dataSet->SetTblOrder(TblOrder);
+        dataSet->SetCursorType(TblKeys.empty() ? cNoScroll : cDynScroll);
+    }
+}
+
+namespace {
+
+TCVDSCenter* CenterOf(TCvDbGridPanel* panel) { return panel->CvEhGrid()->CvExtension().DsCenter(); }
+
+} // namespace
+
+void TCVDBBook::SaveState(TCvDbGridPanel* panel) {
+    TReg* store = Owner ? Owner->Store : nullptr;
+    if (!store || !panel) return;
+    panel->SaveLayout(store, RegPath() + "\\DbGridPanel");
+    if (TCVDSCenter* center = CenterOf(panel)) center->SaveToReg(store, RegPath() + "\\Center");
+}
+
+void TCVDBBook::LoadState(TCvDbGridPanel* panel) {
+    TReg* store = Owner ? Owner->Store : nullptr;
+    if (!store || !panel) return;
+    panel->LoadLayout(store, RegPath() + "\\DbGridPanel");
+    if (TCVDSCenter* center = CenterOf(panel)) center->LoadFromReg(store, RegPath() + "\\Center");
+}
