@@ -56,3 +56,8 @@ void TCVDBBook::LoadState(TCvDbGridPanel* panel) {
     panel->LoadLayout(store, RegPath() + "\\DbGridPanel");
     if (TCVDSCenter* center = CenterOf(panel)) center->LoadFromReg(store, RegPath() + "\\Center");
 }
+
+bool TCVDBBook::Select(const std::string& fieldName, const std::string& initialText, TBookSelectModes mode, int tag1,
+                       int tag2, const TBookSelectEvent& event) {
+    return Owner && Owner->SelectBook(*this, fieldName, initialText, mode, tag1, tag2, event);
+}

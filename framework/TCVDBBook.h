@@ -13,6 +13,7 @@
 // Each book remembers, per window, the grid's column layout under RegPath() + "\DbGridPanel" and
 // the controller's saved orders, finds, filters and hidden columns under RegPath() + "\Center".
 
+#include "framework/BookTypes.h"
 #include "framework/TCVDSCenter.h"
 #include "framework/TFieldProps.h"
 
@@ -61,6 +62,13 @@ public:
     // controller's state; nothing without a settings store or a panel.
     virtual void SaveState(TCvDbGridPanel* panel);
     virtual void LoadState(TCvDbGridPanel* panel);
+
+    // Runs the one-book window over the book: the quick search on the field of that name (none
+    // when empty or missing) starts at the initial text; mode bmMultiSelect lets the user mark
+    // several rows. True when the user chose with OK; only then the event is called with the
+    // book's dataset on the chosen row, the window's grid panel and the two tags.
+    bool Select(const std::string& fieldName, const std::string& initialText, TBookSelectModes mode, int tag1, int tag2,
+                const TBookSelectEvent& event);
 
 private:
     TCVDBBooks* Owner;

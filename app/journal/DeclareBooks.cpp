@@ -40,7 +40,7 @@ void Columns(TCVDBBook* book, const char* key, std::initializer_list<TColumn> co
         prop->Caption = column.Caption;
         prop->Width = column.Width;
         prop->NullSubst = column.NullSubst;
-        prop->SetFlags(Listed | (column.Dollars && hideDollars ? fpHidden : 0));
+        prop->SetFlags(Listed | (column.Dollars && hideDollars ? TFieldPropFlags(fpHidden) : 0u));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "controls/base/CmdLine.h"
 #include "controls/base/TRegEx.h"
 #include "importwin/TElConvWCl.h"
+#include "journal/DeclareBooks.h"
 #include "shell/TElApplication.h"
 #include "shell/TElArt.h"
 #include "shell/TElPlainMainWCl.h"
@@ -40,6 +41,16 @@ int main(int argc, char** argv) {
     // The main window. The journal window TElMainWCl takes the place of the plain one here once
     // the journal is part of the program.
     sys->MainWindowFactory = [] { return std::make_unique<TElPlainMainWCl>(); };
+    // The journal's reference books, made after the login.
+    sys->DeclareBooks = [](TElSys& s) {
+        const TElJournalBooks books = DeclareBooks(*s.Books(), *s.Config());
+        s.WorksBook = books.WorksBook;
+        s.DetailsBook = books.DetailsBook;
+        s.CarFirmsBook = books.CarFirmsBook;
+        s.CarsBook = books.CarsBook;
+        s.OwnerHotList = books.OwnerHotList;
+        s.CarNumHotList = books.CarNumHotList;
+    };
     // The journal window, once it is part of the program, re-reads its days after an import here.
     sys->ImportWindowFactory = [s = sys.get()] {
         return std::make_unique<TElConvWCl>(*s->Db(), *s->ExceptCatcher(), s->Settings(), s->MainWindow());

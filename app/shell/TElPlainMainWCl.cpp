@@ -20,8 +20,11 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
 
     QMenu* tables = menuBar()->addMenu("&Таблицы");
     tables->setObjectName("oMnuTables");
+    QAction* books = AddAction("oActTableBooks", "Справочники");
     QAction* about = AddAction("oActTablesAbout", "О программе...");
     QAction* exit = AddAction("oActTablesExit", "&Выход");
+    tables->addAction(books);
+    tables->addSeparator();
     tables->addAction(about);
     tables->addAction(exit);
 
@@ -47,6 +50,7 @@ TElPlainMainWCl::TElPlainMainWCl(QWidget* parent) : TElWindow<QMainWindow>(paren
     configs->addAction(isql);
     menuBar()->addAction(exit);
 
+    connect(books, &QAction::triggered, this, [] { ElSys()->ShowBooks(); });
     connect(about, &QAction::triggered, this, [] { ElSys()->ShowAbout(); });
     connect(exit, &QAction::triggered, this, &QWidget::close);
     connect(config, &QAction::triggered, this, [] {

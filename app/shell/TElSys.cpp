@@ -10,12 +10,16 @@
 #include "core/Text.h"
 #include "dataaccess/TSaDs.h"
 #include "db/TField.h"
+#include "framework/TCVDBBook.h"
+#include "framework/TCVDBBooks.h"
 #include "framework/TCVDBPreview.h"
 #include "framework/TCVDBSAISQL.h"
 #include "framework/TCVFrameworkSettings.h"
 #include "reports/TElCarReport.h"
 #include "shell/TElApplication.h"
 #include "shell/TElBaseWCl.h"
+#include "shell/TElBookWCl.h"
+#include "shell/TElBooksWCl.h"
 #include "shell/TElConfUserWCl.h"
 #include "shell/TElConfig.h"
 #include "shell/TElDBPreviewWCl.h"
@@ -96,6 +100,7 @@ TElSys::~TElSys() {
     // administration, the statistics, interactive SQL and the act after the login.
     FMainWindow.reset();
     FUserAdminWindow.reset();
+    FreeBooks();
     FLogin.reset();
     FStatWindow.reset();
     FIsql.reset();
@@ -177,8 +182,7 @@ bool TElSys::Startup() {
         FSplash->raise();
         PumpPaintMessages();
         FIsAdmin = SameTextAscii(FLogin->UserName(), "DBA");
-        // The reference books are made here, before the main window, once the journal is part of
-        // the program.
+        MakeBooks();
         FPreview = std::make_unique<TCVDBPreview>(FSettings.get());
         FPreview->HostClass = [](const QString&) { return std::unique_ptr<QDialog>(new TElDBPreviewWCl); };
         FCarReport = std::make_unique<TElCarReport>(*FDb);
@@ -226,6 +230,24 @@ void TElSys::ShowAdminCommands() {
 TElStatWCl* TElSys::StatWindow() {
     if (!FStatWindow && FDb) FStatWindow = std::make_unique<TElStatWCl>(*FDb);
     return FStatWindow.get();
+}
+
+void TElSys::MakeBooks() {
+    FBooks = std::make_unique<TCVDBBooks>();
+    FBooks->BooksFormClass = [](const QString&) { return std::unique_ptr<QDialog>(new TElBooksWCl); };
+    FBooks->BookFormClass = [](const QString&) { return std::unique_ptr<QDialog>(new TElBookWCl); };
+    FBooks->Db = FDb.get();
+    FBooks->Store = FSettings.get();
+    if (DeclareBooks) DeclareBooks(*this);
+}
+
+void TElSys::FreeBooks() {
+    WorksBook = DetailsBook = CarFirmsBook = CarsBook = OwnerHotList = CarNumHotList = nullptr;
+    FBooks.reset();
+}
+
+void TElSys::ShowBooks() {
+    if (FBooks) FBooks->ShowBooks();
 }
 
 void TElSys::ShowIsql() {

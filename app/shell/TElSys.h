@@ -24,6 +24,8 @@
 
 class QDialog;
 class QWidget;
+class TCVDBBook;
+class TCVDBBooks;
 class TCVDBPreview;
 class TCVDBSAISQL;
 class TElBaseWCl;
@@ -53,6 +55,9 @@ public:
     std::function<std::unique_ptr<QWidget>()> MainWindowFactory;
     // Makes the import window of the old version's data (app/program/main.cpp); ShowImport runs it.
     std::function<std::unique_ptr<QDialog>()> ImportWindowFactory;
+    // Declares the reference books on Books() after the login (app/program/main.cpp: the journal's
+    // six books, which it also gives the six book members below).
+    std::function<void(TElSys& sys)> DeclareBooks;
     // The key of the hidden administrator command that opens the import window: its menu command
     // is never shown, this key reaches it from the main window.
     static constexpr const char* ImportShortcut = "Ctrl+Shift+F12";
@@ -112,12 +117,24 @@ public:
     TElCarReport* CarReport() const { return FCarReport.get(); }
     TCVDBPreview* Preview() const { return FPreview.get(); }
     TCVDBSAISQL* Isql() const { return FIsql.get(); }
+    TCVDBBooks* Books() const { return FBooks.get(); }
+    // Shows the books window (the command "Справочники").
+    void ShowBooks();
+    // The declared books, in declaration order; null until DeclareBooks gave them.
+    TCVDBBook* WorksBook = nullptr;
+    TCVDBBook* DetailsBook = nullptr;
+    TCVDBBook* CarFirmsBook = nullptr;
+    TCVDBBook* CarsBook = nullptr;
+    TCVDBBook* OwnerHotList = nullptr;
+    TCVDBBook* CarNumHotList = nullptr;
     // The user who logged in is the administrator.
     bool IsAdmin() const { return FIsAdmin; }
 
 private:
     void SetProcessFormats();
     void ShowAdminCommands();
+    void MakeBooks();
+    void FreeBooks();
 
     std::string FProgramPath;
     // Declared in the order they are made; freed by the destructor in the shutdown's order.
@@ -128,6 +145,7 @@ private:
     std::unique_ptr<TElConfig> FConfig;
     std::unique_ptr<TSaDb> FDb;
     std::unique_ptr<TElLogin> FLogin;
+    std::unique_ptr<TCVDBBooks> FBooks;
     std::unique_ptr<QWidget> FMainWindow;
     std::unique_ptr<TElConfUserWCl> FUserAdminWindow;
     std::unique_ptr<TCVDBPreview> FPreview;

@@ -6,6 +6,8 @@
 #include "controls/base/TRegEx.h"
 #include "core/DateTime.h"
 #include "dataaccess/TSaDs.h"
+#include "framework/TCVDBBook.h"
+#include "framework/TCVDBBooks.h"
 #include "framework/TCVFrameworkSettings.h"
 #include "shell/TElBaseWCl.h"
 #include "shell/TElExceptWCl.h"
@@ -278,4 +280,51 @@ TEST_F(ShellTest, TheFrameworksDialogsAreWindowsOfTheProgramWhileItRuns) {
     sys.reset();
     EXPECT_EQ(dynamic_cast<TElBaseWCl*>(CreateHostForm("CVDBOrderHost").get()), nullptr);
     EXPECT_FALSE(FrameworkSettings().OnException);
+}
+
+TEST_F(ShellTest, TheBooksAreDeclaredAfterTheLoginShownFromTheMenuAndFreedBeforeTheStoreIsWritten) {
+    Args({"UserName=DBA", "UserPwd=SQL"});
+    auto sys = NewSys();
+    bool connected = false;
+    sys->DeclareBooks = [&](TElSys& s) {
+        connected = s.Db() && s.Db()->Active();
+        EXPECT_EQ(s.Books()->Db, s.Db());
+        EXPECT_EQ(s.Books()->Store, s.Settings());
+        TCVDBBook* firms = s.Books()->Add();
+        firms->Caption = "Справочник марок авто";
+        firms->TblNames = "tblSprCarFirms";
+        firms->TblKeys = "IdRec";
+        s.CarFirmsBook = firms;
+    };
+    {
+        TModalScript script;
+        script.Then([](QWidget* box) { Press(box, "ОК"); });
+        ASSERT_TRUE(sys->Startup());
+    }
+    EXPECT_TRUE(connected);
+    ASSERT_NE(sys->Books(), nullptr);
+    EXPECT_EQ(sys->Books()->Count(), 1);
+    EXPECT_EQ(sys->CarFirmsBook, sys->Books()->Item(0));
+
+    QString shown;
+    TModalScript script;
+    script.Then([&](QWidget* window) {
+        shown = window->objectName() + " " + window->windowTitle() +
+                (dynamic_cast<TElBaseWCl*>(window) ? " program window" : "");
+        window->move(60, 50);
+        window->close();
+    });
+    auto* books = sys->MainWindow()->findChild<QAction*>("oActTableBooks");
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(books->text(), "Справочники");
+    books->trigger();
+    EXPECT_EQ(shown, "ElBooksWCl Справочники program window");
+
+    sys.reset();
+    TRegEx store;
+    ASSERT_TRUE(store.LoadFromFile(Inst.Store()));
+    EXPECT_GT(store.ReadInteger("TCVDBBooksWCl\\oTV.Width", 0), 0) << "the books window wrote its layout";
+    int32_t rect[4] = {};
+    ASSERT_EQ(store.ReadBytes("Forms\\ElBooksWCl\\Rect", rect, 16), 16);
+    EXPECT_EQ(rect[0], 60);
 }

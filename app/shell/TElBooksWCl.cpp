@@ -1,0 +1,6 @@
+#include "shell/TElBooksWCl.h"
+
+TElBooksWCl::TElBooksWCl(QWidget* parent) : TElWindow<QDialog>(parent) {
+    setObjectName("ElBooksWCl");
+    RememberLayout = true;
+}
