@@ -234,8 +234,11 @@ bool TCVDBBookWCl::Select(QDialog* host, TCVDBBook& book, const std::string& fie
     // Each showing starts in the search box with the caret at the end, or in the grid.
     QTimer::singleShot(0, this, [this] {
         if (!SearchField.empty()) {
+            // The box may have the focus already, or get it only when the window is activated.
             CaretToEnd = true;
             oEdSearch->setFocus();
+            oEdSearch->deselect();
+            oEdSearch->setCursorPosition(int(oEdSearch->text().size()));
         } else {
             oGp->CvEhGrid()->setFocus();
         }
@@ -243,6 +246,7 @@ bool TCVDBBookWCl::Select(QDialog* host, TCVDBBook& book, const std::string& fie
 
     const bool ok = host->exec() == QDialog::Accepted;
     oTimer.stop();
+    CaretToEnd = false;
     Host = nullptr;
     book.SaveState(oGp);
     if (ok && event) event(oSA, oGp, tag1, tag2);
