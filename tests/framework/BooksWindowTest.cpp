@@ -212,9 +212,10 @@ TEST_F(BooksWindowTest, TheOneBookWindowSearchesAsTheUserTypesAndChoosesWithEnte
         EXPECT_EQ(host->windowTitle(), "Выбор ( Справочник работ )");
         TCVEdit* box = BookWindow()->SearchBox();
         ASSERT_TRUE(box->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
         EXPECT_EQ(box->text(), "Зам");
-        EXPECT_EQ(box->cursorPosition(), 3);
+        // The search box edits with the caret after the text (once the window has settled).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && box->cursorPosition() == 3; }))
+            << box->cursorPosition();
         // Positioned at the editor's text at once.
         EXPECT_TRUE(WaitValue("sWorkName", "Замена масла")) << BookValue("sWorkName");
         TypeText(box, "ена ф");
