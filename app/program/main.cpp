@@ -5,9 +5,10 @@
 #include "controls/base/TRegEx.h"
 #include "importwin/TElConvWCl.h"
 #include "journal/DeclareBooks.h"
+#include "journal/TElMainWCl.h"
 #include "shell/TElApplication.h"
 #include "shell/TElArt.h"
-#include "shell/TElPlainMainWCl.h"
+#include "shell/TElConfig.h"
 #include "shell/TElSys.h"
 
 #include <QIcon>
@@ -38,9 +39,15 @@ int main(int argc, char** argv) {
     SetCmdLineArgs(argc, argv);
 
     auto sys = std::make_unique<TElSys>();
-    // The main window. The journal window TElMainWCl takes the place of the plain one here once
-    // the journal is part of the program.
-    sys->MainWindowFactory = [] { return std::make_unique<TElPlainMainWCl>(); };
+    // The main window is the journal; the settings of its columns take effect at the start.
+    sys->MainWindowFactory = [s = sys.get()] {
+        TElColumnOptions columns;
+        if (const TElConfig* config = s->Config()) {
+            columns.HideDollars = config->HideDollars;
+            columns.AutoHotLists = config->AutoHotLists;
+        }
+        return std::make_unique<TElMainWCl>(*s->Db(), columns);
+    };
     // The journal's reference books, made after the login.
     sys->DeclareBooks = [](TElSys& s) {
         const TElJournalBooks books = DeclareBooks(*s.Books(), *s.Config());
@@ -51,9 +58,13 @@ int main(int argc, char** argv) {
         s.OwnerHotList = books.OwnerHotList;
         s.CarNumHotList = books.CarNumHotList;
     };
-    // The journal window, once it is part of the program, re-reads its days after an import here.
+    // The journal re-reads its days after an import.
     sys->ImportWindowFactory = [s = sys.get()] {
-        return std::make_unique<TElConvWCl>(*s->Db(), *s->ExceptCatcher(), s->Settings(), s->MainWindow());
+        auto window = std::make_unique<TElConvWCl>(*s->Db(), *s->ExceptCatcher(), s->Settings(), s->MainWindow());
+        QObject::connect(window.get(), &QDialog::finished, window.get(), [s] {
+            if (auto* journal = dynamic_cast<TElMainWCl*>(s->MainWindow())) journal->RereadJournal();
+        });
+        return window;
     };
     if (sys->Startup()) {
         if (const char* report = std::getenv("GARAGIO_REPORT_IDLE"); report && *report == '1')
