@@ -9,6 +9,7 @@
 #include "shell/TElStatWCl.h"
 #include "shell/TElSys.h"
 
+#include "controls/TCVEditExtension.h"
 #include "controls/WindowHelpers.h"
 #include "controls/base/TRegEx.h"
 #include "db/TField.h"
@@ -59,7 +60,8 @@ template <class F> void TElMainWCl::Guarded(F&& command) {
 }
 
 TElMainWCl::TElMainWCl(TSaDb& db, const TElColumnOptions& columns, QWidget* parent)
-    : TElWindow<QMainWindow>(parent), Query(db), TotalsSql(db), NewRecords(Tables[jtDates].Ds, Tables[jtCars].Ds) {
+    : TElWindow<QMainWindow>(parent), Query(db), TotalsSql(db), NewRecords(Tables[jtDates].Ds, Tables[jtCars].Ds),
+      Fill(Tables[jtCars].Ds, Tables[jtWorks].Ds, Tables[jtDetails].Ds) {
     setObjectName("ElMainWCl");
     RememberLayout = true;
     setWindowTitle("Гаражио");
@@ -364,6 +366,11 @@ void TElMainWCl::ConnectEvents() {
 
     days.Ds.BeforePost = [this](TDataSet& ds) { DateCheck.BeforePost(ds); };
 
+    for (TTable& t : Tables)
+        t.Center.OnCenterFldBtnClick = [this](TCVDSCenter&, TCVEditExtension* extension, TField* field) {
+            FieldButton(extension, field);
+        };
+
     const std::pair<TElJournalTable, TElBookKind> named[] = {
         {jtCars, bkFirms}, {jtWorks, bkWorks}, {jtDetails, bkDetails}};
     for (const auto& [table, kind] : named) {
@@ -411,6 +418,13 @@ void TElMainWCl::UpdateEnabling() {
     SetEnabled(this, "oActReportDay", day);
     for (const char* action : {"oActReportCar", "oActReportCarPreview", "oActReportCarPrint"})
         SetEnabled(this, action, car);
+}
+
+void TElMainWCl::FieldButton(TCVEditExtension* extension, TField* field) {
+    const int kind = field ? TElBookFill::KindOf(field->FieldName()) : -1;
+    if (kind < 0) return;
+    const std::string text = extension && extension->Edit() ? extension->Edit()->text().toStdString() : std::string();
+    Guarded([&] { Fill.OpenBook(kind, text); });
 }
 
 void TElMainWCl::FocusGrid(TElJournalTable table) {

@@ -8,7 +8,8 @@
 // the car starts a 1 ms timer and the details are re-read once the queue is idle. New records get
 // their links and defaults (TElNewRecords), a day is refused when another has its date
 // (TElDateCheck), a new name of a make, a work or a part is offered for its book after the post
-// (TElBookCheck), and the footers show the day's number of cars and the car's totals
+// (TElBookCheck), the name cells' buttons open their books and copy the chosen row
+// (TElBookFill), and the footers show the day's number of cars and the car's totals
 // (TElFooterTotals). Closing asks "Выйти из программы?" with the CloseConfirm setting and ends the
 // program.
 //
@@ -17,6 +18,7 @@
 // controllers' states ("\DatesCenter", "\CarsCenter", "\WorksCenter", "\DetailsCenter").
 
 #include "journal/TElBookCheck.h"
+#include "journal/TElBookFill.h"
 #include "journal/TElDateCheck.h"
 #include "journal/TElDetailLink.h"
 #include "journal/TElFooterTotals.h"
@@ -39,6 +41,7 @@ class QAction;
 class QSplitter;
 class QToolBar;
 class TCVDBToolBar;
+class TCVEditExtension;
 class TCvDbGridPanel;
 class TSaDb;
 
@@ -67,6 +70,7 @@ public:
     // The queries of the footers' totals.
     const TElJournalQuery& TotalsQuery() const { return TotalsSql; }
     TElBookCheck& BookCheck() { return Books; }
+    TElBookFill& BookFill() { return Fill; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +91,8 @@ private:
     void SetUpTable(TElJournalTable table, const char* name, const char* where, const char* key, const char* order,
                     TDsOpts opts, const TElColumnOptions& columns);
     void ConnectEvents();
+    // The field button of a name cell: the cell's book.
+    void FieldButton(TCVEditExtension* extension, TField* field);
     // The enabling that follows every data change.
     void UpdateEnabling();
     void UpdateTotals(TElJournalTable table);
@@ -105,6 +111,7 @@ private:
     TElDateCheck DateCheck{Query};
     TElBookCheck Books{Query};
     TElNewRecords NewRecords;
+    TElBookFill Fill;
     std::unique_ptr<TElFooterTotals> Totals;
     TElDetailLink* oTmDates = nullptr;
     TElDetailLink* oTmCars = nullptr;

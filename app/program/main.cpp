@@ -4,11 +4,10 @@
 #include "controls/base/CmdLine.h"
 #include "controls/base/TRegEx.h"
 #include "importwin/TElConvWCl.h"
-#include "journal/DeclareBooks.h"
+#include "journal/JournalProgram.h"
 #include "journal/TElMainWCl.h"
 #include "shell/TElApplication.h"
 #include "shell/TElArt.h"
-#include "shell/TElConfig.h"
 #include "shell/TElSys.h"
 
 #include <QIcon>
@@ -39,25 +38,8 @@ int main(int argc, char** argv) {
     SetCmdLineArgs(argc, argv);
 
     auto sys = std::make_unique<TElSys>();
-    // The main window is the journal; the settings of its columns take effect at the start.
-    sys->MainWindowFactory = [s = sys.get()] {
-        TElColumnOptions columns;
-        if (const TElConfig* config = s->Config()) {
-            columns.HideDollars = config->HideDollars;
-            columns.AutoHotLists = config->AutoHotLists;
-        }
-        return std::make_unique<TElMainWCl>(*s->Db(), columns);
-    };
-    // The journal's reference books, made after the login.
-    sys->DeclareBooks = [](TElSys& s) {
-        const TElJournalBooks books = DeclareBooks(*s.Books(), *s.Config());
-        s.WorksBook = books.WorksBook;
-        s.DetailsBook = books.DetailsBook;
-        s.CarFirmsBook = books.CarFirmsBook;
-        s.CarsBook = books.CarsBook;
-        s.OwnerHotList = books.OwnerHotList;
-        s.CarNumHotList = books.CarNumHotList;
-    };
+    // The main window is the journal window; the books are the journal's.
+    SetUpJournal(*sys);
     // The journal re-reads its days after an import.
     sys->ImportWindowFactory = [s = sys.get()] {
         auto window = std::make_unique<TElConvWCl>(*s->Db(), *s->ExceptCatcher(), s->Settings(), s->MainWindow());

@@ -84,11 +84,13 @@ TEST_F(JournalEditTest, ADayStartsTodayAndASecondDayOfTheSameDateIsRefused) {
 
 namespace {
 
-// A journal of one day with one car, its works and parts, shown.
+// A journal of one day with one car, shown. The name cells open their books only by their buttons
+// (AutoHotLists off), so that nothing opens while a test types a name.
 class FilledJournalTest : public JournalEditTest {
 protected:
     void SetUp() override {
         JournalEditTest::SetUp();
+        Auto = false;
         Sys = StartJournal();
         Exec(*Sys, "INSERT INTO tblDates ( dDate ) VALUES ( :d1 )", {TVariant::FromDateTime(Date())});
         Day = int(Count(*Sys, "SELECT MAX( idRec ) FROM tblDates"));
@@ -263,4 +265,38 @@ TEST_F(FilledJournalTest, TheFootersFollowEveryPostAndDeleteWithOneQueryEach) {
     EXPECT_EQ(Footer(*Main_, jtCars, "sCarFirm"), "Машин: 0");
     EXPECT_EQ(shown(), (std::pair<QString, QString>{"", ""})) << "no car, no totals";
     EXPECT_FALSE(Main_->Center(jtWorks).HasOpt(dsoCanNew));
+}
+
+TEST_F(FilledJournalTest, AWorkPickedFromTheWorksBookCopiesItsNameAndPrices) {
+    Exec(*Sys, "INSERT INTO tblSprWorks ( sWorkName, fWorkRubleCost, fWorkDollarCost ) VALUES ( 'Развал', 700, 25 )");
+    QString title;
+    TModalScript script;
+    script.Then([&](QWidget* host) {
+        ASSERT_TRUE(TypeInto(host, "sWorkName", "Ра"));
+        // Ctrl+Enter presses the cell's button.
+        QTest::keyClick(EditorOf(host), Qt::Key_Return, Qt::ControlModifier);
+    });
+    script.Then([&](QWidget* book) {
+        title = book->windowTitle();
+        // The book starts at the cell's text: Enter takes that row.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return book->focusWidget() != nullptr; }));
+        QTest::keyClick(book->focusWidget(), Qt::Key_Return);
+    });
+    script.Then([&](QWidget* host) {
+        EXPECT_EQ(ValueOf(host, "sWorkName")->text(), "Развал");
+        EXPECT_EQ(ValueOf(host, "fWorkRubleCost")->text(), "700");
+        QTest::mouseClick(Button(host, "oBtnOK"), Qt::LeftButton);
+    });
+    OkAndConfirm(script);
+    Grid(*Main_, jtWorks)->setFocus();
+    QTest::keyClick(Grid(*Main_, jtWorks), Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Left() == 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(title, "Выбор ( Справочник работ )");
+    const std::vector<TVariant> work =
+        Row(*Sys, "SELECT sWorkName, fWorkRubleCost, fWorkDollarCost, IdCar FROM tblWorks");
+    ASSERT_EQ(work.size(), 4u);
+    EXPECT_EQ(work[0].AsString(), "Развал");
+    EXPECT_EQ(work[1].AsDouble(), 700.0);
+    EXPECT_EQ(work[2].AsDouble(), 25.0) << "the hidden dollar price is copied too";
+    EXPECT_EQ(work[3].AsInt64(), Car);
 }

@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 
+#include "journal/JournalProgram.h"
 #include "journal/TElJournalQuery.h"
 #include "journal/TElMainWCl.h"
 
@@ -25,6 +26,7 @@ protected:
     std::unique_ptr<TElSys> StartJournal() {
         Args({"UserName=DBA", "UserPwd=SQL"});
         auto sys = std::make_unique<TElSys>(Inst.ProgramPath());
+        SetUpJournal(*sys);
         sys->MainWindowFactory = [s = sys.get(), options = TElColumnOptions{Hide, Auto}] {
             return std::make_unique<TElMainWCl>(*s->Db(), options);
         };

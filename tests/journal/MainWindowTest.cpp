@@ -83,6 +83,16 @@ TEST_F(JournalWindowTest, EveryCommandHasItsCaptionShortcutAndPlace) {
     EXPECT_EQ(main.RecordToolBar()->DSCenter(), &main.Center(jtDetails));
     QTest::mouseClick(Grid(main, jtCars)->viewport(), Qt::LeftButton);
     EXPECT_EQ(main.RecordToolBar()->DSCenter(), &main.Center(jtCars));
+
+    // "Справочники" shows the list of books.
+    QString books;
+    TModalScript script;
+    script.Then([&](QWidget* window) {
+        books = window->objectName();
+        window->close();
+    });
+    Action(&main, "oActTableBooks")->trigger();
+    EXPECT_EQ(books, "ElBooksWCl");
 }
 
 TEST_F(JournalWindowTest, AnEmptyJournalKeepsTheDetailsClosedAndTheirCommandsOff) {

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the journal window as a user sees it: the program installed from a
+# build into a temporary folder, its new journal filled by garagio-gendata, started under Xvfb and
+# driven with xdotool; the screen is grabbed with imagemagick's import.
+#   tests/journal/shoot_main_window.sh BUILD_DIR [OUT_DIR]
+# OUT_DIR defaults to docs/screenshots. SCENES="main car-edit hotlist" takes only the scenes named.
+set -euo pipefail
+src="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+out="${2:-$src/docs/screenshots}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+if [ -z "${DISPLAY:-}" ] || [ "${SHOOT_INSIDE:-}" != 1 ]; then
+  exec env SHOOT_INSIDE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$out"
+fi
+unset QT_QPA_PLATFORM
+
+D="$(mktemp -d "${TMPDIR:-/tmp}/garagio-shoot-XXXXXX")"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$D"
+}
+trap cleanup EXIT
+
+cmake --install "$build" --prefix "$D" >/dev/null
+"$D/garagioprep" "$D" >/dev/null
+"$src/scripts/new-database.sh" "$D" >/dev/null
+"$D/Sybase/garagio-gendata" -c "uid=DBA;pwd=SQL;dbf=$D/Data/garagio.data" --no-schema --cars 600 --seed 7 >/dev/null
+printf '"UserName=DBA" "UserPwd=SQL" %s\r\n' "$(head -1 "$D/Garagio.addcmdline" | tr -d '\r')" >"$D/Garagio.addcmdline"
+export XDG_RUNTIME_DIR="$D/run" XDG_CONFIG_HOME="$D/config"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+window() {
+  local id
+  for _ in $(seq "${2:-300}"); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+press() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
+# Grabs a window with its frame-less geometry into a file.
+shoot() {
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/\1=/p')"
+  sleep 1
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
+  echo "$2"
+}
+
+(cd "$D" && exec ./Garagio) & pid=$!
+warning="$(window "Информация")"
+press "$warning" Return
+main="$(window "Гаражио")"
+xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1200 820
+sleep 1
+# A day with several cars, the second car current: all four grids hold rows.
+press "$main" Up
+press "$main" Up
+press "$main" alt+2
+press "$main" Down
+sleep 1
+for scene in ${SCENES:-main car-edit}; do
+  case "$scene" in
+    main) shoot "$main" "$out/main-window.png" ;;
+    car-edit)
+      press "$main" alt+2
+      press "$main" ctrl+Return
+      edit="$(window "Редактирование записи")"
+      shoot "$edit" "$out/main-car-edit.png"
+      press "$edit" Escape
+      ;;
+  esac
+done
