@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The fixed cells' colour of the journal's grids (money green).
@@ -183,6 +185,8 @@ void TElMainWCl::CreateGrids() {
         grid->SetFixedColor(MoneyGreen);
         grid->installEventFilter(this);
         panel->DbNav()->SetBtns(TCVSimpleDBN::AllBtns);
+        // The days' one column fills their grid: no horizontal scrolling there.
+        if (i == jtDates) grid->SetAutoFitColWidths(true);
         panel->SetDataSource(&t.Source);
         t.Panel = panel;
         owner->addWidget(panel);
@@ -194,9 +198,6 @@ void TElMainWCl::CreateGrids() {
     oSpltWorks->setStretchFactor(1, 1);
     oSpltBottom->setStretchFactor(0, 1);
     oSpltBottom->setStretchFactor(1, 0);
-    oSpltDates->setSizes({140, 860});
-    oSpltWorks->setSizes({480, 520});
-    oSpltBottom->setSizes({380, 300});
     setCentralWidget(main);
 
     oDBTBMain = new TCVDBToolBar(this);
@@ -277,8 +278,9 @@ void TElMainWCl::CreateCommands() {
     oTBReports->addActions(reports->actions());
     for (QToolBar* t : {oTBTables, oTBReports}) t->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolBar(oTBTables);
-    addToolBar(oTBReports);
+    addToolBarBreak();
     addToolBar(oDBTBMain);
+    addToolBar(oTBReports);
     const std::pair<QToolBar*, const char*> toggles[] = {
         {oTBTables, "Панель 'Таблицы'"}, {oDBTBMain, "Панель 'Запись'"}, {oTBReports, "Панель 'Отчеты'"}};
     for (const auto& [toolBar, caption] : toggles) {
@@ -443,8 +445,25 @@ bool TElMainWCl::eventFilter(QObject* watched, QEvent* event) {
     return TElWindow<QMainWindow>::eventFilter(watched, event);
 }
 
+void TElMainWCl::PlacePanes() {
+    PanesPlaced = true;
+    // One pane keeps its size, the other takes the rest; both keep room to be seen.
+    auto place = [](QSplitter* splitter, int size, bool first) {
+        const int total = (splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width()) -
+                          splitter->handleWidth();
+        const int kept = std::clamp(size, 40, std::max(40, total - 40));
+        splitter->setSizes(first ? QList<int>{kept, total - kept} : QList<int>{total - kept, kept});
+    };
+    // A date with the grid's indicator, scroll bar and margins.
+    const int dateWidth = fontMetrics().horizontalAdvance("00.00.00000") + 60;
+    place(oSpltBottom, BotHeight > 0 ? BotHeight : oSpltBottom->height() * 2 / 5, false);
+    place(oSpltWorks, WorksWidth > 0 ? WorksWidth : oSpltWorks->width() / 2, true);
+    place(oSpltDates, DatesWidth > 0 ? DatesWidth : dateWidth, true);
+}
+
 void TElMainWCl::showEvent(QShowEvent* event) {
     TElWindow<QMainWindow>::showEvent(event);
+    if (!PanesPlaced) PlacePanes();
     FocusGrid(jtDates);
 }
 
@@ -496,21 +515,10 @@ void TElMainWCl::LoadLayout(TReg* store) {
     TElWindow<QMainWindow>::LoadLayout(store);
     if (!store) return;
     const std::string key = LayoutKey();
-    const QList<int> top = oSpltDates->sizes();
-    const QList<int> bottom = oSpltWorks->sizes();
-    const QList<int> rows = oSpltBottom->sizes();
-    const int botHeight = store->ReadInteger(key + "\\BotHeight", rows.value(1));
-    const int worksWidth = store->ReadInteger(key + "\\WorksWidth", bottom.value(0));
-    const int datesWidth = store->ReadInteger(key + "\\DatesWidth", top.value(0));
-    auto place = [](QSplitter* splitter, int first, int second, int fixedIndex) {
-        const int total =
-            std::max(first + second, splitter->orientation() == Qt::Vertical ? splitter->height() : splitter->width());
-        if (fixedIndex == 0) splitter->setSizes({first, std::max(1, total - first)});
-        else splitter->setSizes({std::max(1, total - second), second});
-    };
-    place(oSpltBottom, rows.value(0), botHeight, 1);
-    place(oSpltWorks, worksWidth, bottom.value(1), 0);
-    place(oSpltDates, datesWidth, top.value(1), 0);
+    BotHeight = store->ReadInteger(key + "\\BotHeight", BotHeight);
+    WorksWidth = store->ReadInteger(key + "\\WorksWidth", WorksWidth);
+    DatesWidth = store->ReadInteger(key + "\\DatesWidth", DatesWidth);
+    if (isVisible()) PlacePanes();
     Tables[jtDates].Panel->LoadLayout(store, key + "\\" + LayoutNames[jtDates]);
     for (int i = 0; i < 4; ++i) Tables[size_t(i)].Center.LoadFromReg(store, key + "\\" + CenterNames[i]);
 }

@@ -99,6 +99,8 @@ private:
     // Saves the grids' column layouts and closes the datasets (parts, works, cars, days).
     void CloseJournal();
     void FocusGrid(TElJournalTable table);
+    // Gives the panes their remembered sizes (else the defaults) once the window is laid out.
+    void PlacePanes();
     // Runs a command, handing its error to the exception window.
     template <class F> void Guarded(F&& command);
 
@@ -124,4 +126,9 @@ private:
     // The grid that has the focus (the record toolbar follows it).
     TElJournalTable Focused = jtDates;
     bool Closed = false;
+    // The remembered pane sizes; -1 for none.
+    int BotHeight = -1;
+    int WorksWidth = -1;
+    int DatesWidth = -1;
+    bool PanesPlaced = false;
 };
