@@ -155,7 +155,8 @@ void TCVDBBookHotList::SearchStep() {
         const std::string value = text.toStdString();
         if (Has(hlFilter)) {
             if (!value.empty()) {
-                if (Has(hlContains)) Ds.Filter().AddCond(nullptr, TSaFlt::ckLike, TVariant("%" + value + "%"), FieldName);
+                if (Has(hlContains))
+                    Ds.Filter().AddCond(nullptr, TSaFlt::ckLike, TVariant("%" + value + "%"), FieldName);
                 else if (Has(hlPrefix)) Ds.Filter().AddCond(nullptr, TSaFlt::ckLike, TVariant(value + "%"), FieldName);
                 else Ds.Filter().AddCond(nullptr, TSaFlt::ckEqual, TVariant(value), FieldName);
             }
@@ -255,8 +256,7 @@ bool TCVDBBookHotList::CtrlEnter(QKeyEvent* key) const {
 }
 
 bool TCVDBBookHotList::EditEvent(QEvent* event) {
-    if (TCVPopupLoop::ClosesPopup(event) || event->type() == QEvent::Move ||
-        event->type() == QEvent::WindowActivate) {
+    if (TCVPopupLoop::ClosesPopup(event) || event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) {
         Close(hrNone);
         return false;
     }

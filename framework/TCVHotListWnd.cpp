@@ -95,7 +95,6 @@ void TCVHotListWnd::LayOutUnder(QWidget* edit) {
     setGeometry(FitRectOnDesktop(at.x(), at.y(), width + frame, height + frame));
     PlaceParts();
     show();
-    raise();
 }
 
 void TCVHotListWnd::Expand() {

@@ -8,8 +8,9 @@
 #include "framework/TCVHotListWnd.h"
 #include "framework/TCVSimpleDBN.h"
 
-#include "controls/TCVEdit.h"
 #include "TJournalGen.h"
+#include "controls/TCVEdit.h"
+#include "controls/TCVEditExtension.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,7 +48,7 @@ const TTestBook WorksBook{"tblSprWorks", "IdRec", "", "sWorkName '  '"};
 const TTestBook CarNumBook{"tblCars", "", "DISTINCT sCarNum, sCarFirm, sCarOwner", "sCarNum"};
 
 constexpr THotListModes Typing = hlFilter | hlBookBtn | hlPrefix; // a name column, opened by its button
-constexpr THotListModes AutoTyping = Typing | hlAuto;            // the same, opened while typing
+constexpr THotListModes AutoTyping = Typing | hlAuto;             // the same, opened while typing
 
 class HotListTest : public GridFixture {
 protected:
@@ -57,17 +58,17 @@ protected:
         options.Cars = 150;
         TJournalGen(Db).Generate(options);
         List.SetDb(&Db);
-        Window.setObjectName("window");
-        Edit = new TCVEdit(&Window);
+        Form.setObjectName("form");
+        Edit = new TCVEdit(&Form);
         Edit->setObjectName("oEdit");
         Edit->setGeometry(10, 10, 200, 24);
-        Outside = new QPushButton("Другое", &Window);
+        Outside = new QPushButton("Другое", &Form);
         Outside->setObjectName("oOutside");
         Outside->setGeometry(400, 10, 100, 24);
-        Window.resize(640, 480);
-        Window.show();
-        QApplication::setActiveWindow(&Window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        Form.resize(640, 480);
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
         Edit->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return Edit->hasFocus(); }));
     }
@@ -123,6 +124,7 @@ protected:
     }
 
 public:
+    QWidget Form;
     TCVDBBookHotList List;
     TCVEdit* Edit = nullptr;
     QPushButton* Outside = nullptr;
@@ -191,8 +193,8 @@ TEST_F(HotListTest, ModesAndKeysCloseWithTheirResult) {
         {"auto, Enter while collapsed", AutoTyping, "ВАЗ", key(Qt::Key_Return), hrNone, -1},
         {"auto, Down expands, Enter picks the row it was on", AutoTyping, "ВАЗ", keys({Qt::Key_Down, Qt::Key_Return}),
          hrChosen, 0},
-        {"auto, Down expands, second Down moves", AutoTyping, "ВАЗ",
-         keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}), hrChosen, 1},
+        {"auto, Down expands, second Down moves", AutoTyping, "ВАЗ", keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}),
+         hrChosen, 1},
         {"Enter with nothing listed", Typing, "ЯЯЯ", key(Qt::Key_Return), hrNone, -1},
         {"Ctrl+Enter with the book button", Typing, "ВАЗ", key(Qt::Key_Return, Qt::ControlModifier), hrBook, -1},
         {"Ctrl+Enter without it", hlFilter | hlPrefix, "ВАЗ",
@@ -201,8 +203,8 @@ TEST_F(HotListTest, ModesAndKeysCloseWithTheirResult) {
              QTest::keyClick(t.Edit, Qt::Key_Escape);
          },
          hrNone, -1},
-        {"the whole-book button", Typing, "ВАЗ", [](HotListTest& t) { t.List.Window()->BookButton()->click(); },
-         hrBook, -1},
+        {"the whole-book button", Typing, "ВАЗ", [](HotListTest& t) { t.List.Window()->BookButton()->click(); }, hrBook,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -283,8 +285,8 @@ TEST_F(HotListTest, PageMovementStaysAmongTheRowsShown) {
         const THotListResult result = RunList(Edit, MakesBook, c.Mode, "sCarFirm", [&] {
             for (int k : c.Keys) {
                 if (k < 0) {
-                    QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, k), Qt::NoButton,
-                                     Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, k), Qt::NoButton, Qt::NoModifier,
+                                     Qt::NoScrollPhase, false);
                     QApplication::sendEvent(Edit, &turn);
                 } else {
                     QTest::keyClick(Edit, Qt::Key(k));
@@ -367,7 +369,8 @@ TEST_F(HotListTest, LaysOutUnderTheEditAndComesBackUnfiltered) {
         int columns = 0;
         for (int c : List.Grid()->ShownColumns()) columns += List.Grid()->Column(c).Width + 1;
         EXPECT_EQ(wnd->contentsRect().width(), std::max(columns, TCVHotListWnd::BookBtnWidth + 100 + 4));
-        EXPECT_EQ(List.Grid()->ColumnOfField("IdRec") >= 0 && List.Grid()->Column(List.Grid()->ColumnOfField("IdRec")).Shown(),
+        EXPECT_EQ(List.Grid()->ColumnOfField("IdRec") >= 0 &&
+                      List.Grid()->Column(List.Grid()->ColumnOfField("IdRec")).Shown(),
                   false);
         EXPECT_TRUE(List.Grid()->Options() & gdoTitles);
         EXPECT_EQ(wnd->Navigator()->Btns(), TCVSimpleDBN::AllBtns);
@@ -398,6 +401,61 @@ TEST_F(HotListTest, EditLosingFocusOrHiddenClosesTheList) {
     Edit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Edit->hasFocus(); }));
     EXPECT_EQ(RunList(Edit, MakesBook, Typing, "sCarFirm", [&] { Edit->hide(); }), hrNone);
+}
+
+// Under a grid's cell editor, opened by the editor itself while the user types (as the journal
+// does with its automatic hot lists): the list offers the makes, Down expands it, Enter picks, the
+// pick fills the record's field and the editor shows it, and the editor keeps the focus.
+TEST_F(HotListTest, RunsUnderAGridCellEditorOpenedWhileTyping) {
+    OpenCars();
+    ShowPanel();
+    Center.FieldProps().FindProp("sCarFirm")->SetFlags(0xE00 | fpPickUpOnChange);
+    Center.SetDsOpts((DefaultDsOpts & ~dsoDialogEdit) | dsoInplaceEdit);
+    THotListResult result = hrNone;
+    int runs = 0;
+    Center.OnCenterFldBtnClick = [&](TCVDSCenter&, TCVEditExtension* extension, TField* field) {
+        ++runs;
+        const THotListResult r = List.Run(extension->Edit(), &MakesBook, MakesBook.Setup(), AutoTyping, "sCarFirm");
+        if (r == hrNone && List.Active()) return; // typed on while the list is open
+        result = r;
+        if (r != hrChosen) return;
+        if (Cars.State() != dsEdit && Cars.State() != dsInsert) Cars.Edit();
+        field->SetAsString(List.DataSet().FieldByName("sCarFirm").AsString());
+    };
+    const std::string number = Cars.FieldByName("sCarNum").AsString();
+    Grid()->SetSelectedIndex(Grid()->ColumnOfField("sCarFirm"));
+    QTest::keyClick(Grid(), Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Grid()->InplaceEditor() != nullptr; }));
+    TCVInplaceEditor* editor = Grid()->InplaceEditor();
+    // The list runs its loop inside the editor's own action: the keys come from within it.
+    bool scripted = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!List.Active() || !List.Window()->isVisible()) return;
+        poll.stop();
+        scripted = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ListShown("sCarFirm") == Head(MakesFrom("ваз 21")); }));
+        EXPECT_FALSE(List.Window()->Navigator()->isVisible());
+        EXPECT_EQ(List.Window()->geometry().topLeft(), editor->mapToGlobal(QPoint(0, editor->height())));
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTest::keyClick(editor, Qt::Key_Return);
+    });
+    poll.start();
+    editor->selectAll();
+    Type(editor, "ваз 21");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted && !List.Active(); }));
+    EXPECT_EQ(result, hrChosen);
+    const std::string chosen = MakesFrom("ваз 21").at(1);
+    EXPECT_EQ(Cars.FieldByName("sCarFirm").AsString(), chosen);
+    EXPECT_EQ(Cars.FieldByName("sCarNum").AsString(), number);
+    ASSERT_EQ(Grid()->InplaceEditor(), editor);
+    EXPECT_EQ(editor->text().toStdString(), chosen);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_GE(runs, 1);
+    Grid()->HideEditor();
+    Cars.Cancel();
 }
 
 } // namespace
