@@ -61,6 +61,9 @@ public:
     // A book that goes away is forgotten, so that another one at its place is set up afresh.
     void ForgetBook(const void* book);
 
+    // Runs the search step now, as the end of the typing pause does (while the list runs).
+    void SearchNow() { SearchStep(); }
+
     TSaDs& DataSet() { return Ds; }
     TCVDSCenter& Center() { return ListCenter; }
     TCVDBGrid* Grid() const;
