@@ -1,5 +1,5 @@
 // garagio-formdemo -c CONNECTION [--table NAME] [--keys KEYS] [--order ORDER] [--sys-path DIR]
-//                  [--scene order|edit|insert|menu|columns|grid|list|sorted|filter|filtered]
+//                  [--scene order|edit|insert|menu|columns|grid|list|sorted|filter|filtered|hotlist]
 // Shows one table of a journal database through a record controller: the grid panel with the record
 // toolbar (arrows, PageUp/PageDown, Ctrl+Home/Ctrl+End, Ctrl+Ins new, Ctrl+Enter edit, F9 view,
 // Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, Ctrl+click picks rows, Ctrl+C copies them,
@@ -9,6 +9,7 @@
 // shoot_framework.sh.
 
 #include "TFormDemoWindow.h"
+#include "THotListScene.h"
 
 #include "framework/TCVDSCenter.h"
 #include "framework/TCvDbGridPanel.h"
@@ -28,7 +29,7 @@ namespace {
 int Usage() {
     std::cerr << "Использование: garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ [--table ТАБЛИЦА] [--keys КЛЮЧИ] "
                  "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene "
-                 "order|edit|insert|menu|columns|grid|list|sorted|filter|filtered]\n";
+                 "order|edit|insert|menu|columns|grid|list|sorted|filter|filtered|hotlist]\n";
     return 2;
 }
 
@@ -106,13 +107,14 @@ int main(int argc, char** argv) {
         if (!scene.empty()) {
             TFormDemoWindow* w = window.get();
             if (scene == "grid" || scene == "list" || scene == "sorted" || scene == "filtered") ReportWindow(w);
-            else ReportWhenUp(w);
-            QTimer::singleShot(300, w, [w, scene] {
+            else if (scene != "hotlist") ReportWhenUp(w);
+            QTimer::singleShot(300, w, [w, scene, &db] {
                 w->DataSet().MoveBy(2);
                 if (scene == "order") w->Center().OrderDlg(w);
                 else if (scene == "edit") w->Center().RecordEdit(w);
                 else if (scene == "insert") w->Center().RecordNew(w);
                 else if (scene == "menu") w->Panel()->CvEhGrid()->FieldMenuAtCurrent(10);
+                else if (scene == "hotlist") ShowHotListScene(w, db);
                 else if (scene == "columns") {
                     TDataSet& ds = w->DataSet();
                     if (TField* note = ds.FindField("sCarNote"))

@@ -22,7 +22,9 @@ trap 'rm -rf "$work"' EXIT
 "$build/bin/garagio-gendata" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --no-schema --cars 40 >/dev/null
 
 unset QT_QPA_PLATFORM
-for scene in ${SCENES:-order edit insert menu columns grid sorted filter filtered}; do
+for scene in ${SCENES:-order edit insert menu columns grid sorted filter filtered hotlist}; do
+  name="framework-$scene"
+  [ "$scene" = hotlist ] && name=hotlist
   fifo="$work/fifo"
   mkfifo "$fifo"
   "$build/bin/garagio-formdemo" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --scene "$scene" >"$fifo" &
@@ -32,8 +34,8 @@ for scene in ${SCENES:-order edit insert menu columns grid sorted filter filtere
   [ "$word" = ready ] || { kill "$pid"; exit 1; }
   [ "$x" -lt 0 ] && { w=$((w + x)); x=0; }
   [ "$y" -lt 0 ] && { h=$((h + y)); y=0; }
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/framework-$scene.png"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  echo "$out/framework-$scene.png"
+  echo "$out/$name.png"
 done
