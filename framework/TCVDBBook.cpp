@@ -1,6 +1,8 @@
 #include "framework/TCVDBBook.h"
 
+#include "framework/TCVDBBookHotList.h"
 #include "framework/TCVDBBooks.h"
+#include "framework/TCVDBGrid.h"
 #include "framework/TCvDbGridPanel.h"
 
 #include "dataaccess/TSaDs.h"
@@ -9,6 +11,16 @@ TCVDBBook::TCVDBBook(TCVDBBooks* books) : Owner(books) {}
 
 TCVDBBook::~TCVDBBook() {
     if (Owner) Owner->Remove(this);
+}
+
+THotListResult TCVDBBook::HotList(QWidget* edit, const std::string& fieldName, THotListModes mode, int tag1, int tag2,
+                                  const TBookSelectEvent& event) {
+    if (!Owner) return hrNone;
+    TCVDBBookHotList* list = Owner->HotList();
+    const auto setup = [this](TSaDs* dataSet, TCVDSCenter* center) { Setup(dataSet, center); };
+    const THotListResult result = list->Run(edit, this, setup, mode, fieldName);
+    if (result == hrChosen && event) event(list->DataSet(), list->Grid(), tag1, tag2);
+    return result;
 }
 
 std::string TCVDBBook::RegPath() const { return "DBBooks\\" + Caption; }

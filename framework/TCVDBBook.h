@@ -52,6 +52,11 @@ public:
     TCVDSCenter::TCenterFldBtnClick OnCenterFldBtnClick;
     TCVDSCenter::TCenterNotifyEvent OnEvent;
 
+    // Runs the books' hot list under the edit box, searching in the field; on hrChosen calls the
+    // event (when given) with the list's dataset on the chosen row, its grid and the two tags.
+    THotListResult HotList(QWidget* edit, const std::string& fieldName, THotListModes mode, int tag1, int tag2,
+                           const TBookSelectEvent& event);
+
     // "DBBooks\" + Caption.
     virtual std::string RegPath() const;
     // Configures the dataset and the controller (either may be none) for the book: the controller

@@ -1,6 +1,7 @@
 #include "framework/TCVDBBooks.h"
 
 #include "framework/TCVDBBook.h"
+#include "framework/TCVDBBookHotList.h"
 #include "framework/TCVDBBookWCl.h"
 #include "framework/TCVDBBooksWCl.h"
 #include "framework/TCVWindowHost.h"
@@ -14,6 +15,7 @@
 TCVDBBooks::TCVDBBooks() = default;
 
 TCVDBBooks::~TCVDBBooks() {
+    HotListObj.reset();
     FreeBooksWindow();
     FreeBookWindow();
     // Each book removes itself from the list as it goes.
@@ -28,7 +30,18 @@ TCVDBBook* TCVDBBooks::Add() {
 
 TCVDBBook* TCVDBBooks::Item(int index) const { return index >= 0 && index < Count() ? List[size_t(index)] : nullptr; }
 
-void TCVDBBooks::Remove(TCVDBBook* book) { List.erase(std::remove(List.begin(), List.end(), book), List.end()); }
+TCVDBBookHotList* TCVDBBooks::HotList() {
+    if (!HotListObj) {
+        HotListObj = std::make_unique<TCVDBBookHotList>();
+        HotListObj->SetDb(Db);
+    }
+    return HotListObj.get();
+}
+
+void TCVDBBooks::Remove(TCVDBBook* book) {
+    if (HotListObj) HotListObj->ForgetBook(book);
+    List.erase(std::remove(List.begin(), List.end(), book), List.end());
+}
 
 QDialog* TCVDBBooks::BooksHost() const { return FBooksHost ? FBooksHost->Window() : nullptr; }
 QDialog* TCVDBBooks::BookHost() const { return FBookHost ? FBookHost->Window() : nullptr; }

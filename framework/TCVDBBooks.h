@@ -18,6 +18,7 @@
 #include <vector>
 
 class TCVDBBook;
+class TCVDBBookHotList;
 class TCVDBBookWCl;
 class TCVDBBooksWCl;
 class TCVWindowHost;
@@ -37,6 +38,9 @@ public:
     // None outside the range.
     TCVDBBook* Item(int index) const;
     TCVDBBook* operator[](int index) const { return Item(index); }
+
+    // The one hot list of all books, made on first use with Db.
+    TCVDBBookHotList* HotList();
 
     TReg* Store = nullptr;
     TSaDb* Db = nullptr;
@@ -69,4 +73,5 @@ private:
     std::unique_ptr<TCVWindowHost> FBooksHost;
     std::unique_ptr<TCVDBBookWCl> FBookWindow;
     std::unique_ptr<TCVWindowHost> FBookHost;
+    std::unique_ptr<TCVDBBookHotList> HotListObj;
 };

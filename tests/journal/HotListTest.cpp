@@ -3,7 +3,9 @@
 // picking by keyboard and mouse, the whole-book request, the modes and the closing paths.
 #include "GridFixture.h"
 
+#include "framework/TCVDBBook.h"
 #include "framework/TCVDBBookHotList.h"
+#include "framework/TCVDBBooks.h"
 #include "framework/TCVDBGrid.h"
 #include "framework/TCVHotListWnd.h"
 #include "framework/TCVSimpleDBN.h"
@@ -11,6 +13,8 @@
 #include "TJournalGen.h"
 #include "controls/TCVEdit.h"
 #include "controls/TCVEditExtension.h"
+#include "journal/DeclareBooks.h"
+#include "shell/TElConfig.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,33 +23,6 @@
 #include <optional>
 
 namespace {
-
-// A book as the list needs it: how its dataset and controller are set up.
-struct TTestBook {
-    const char* Table;
-    const char* Keys;
-    const char* Fields;
-    const char* Order;
-
-    TCVDBBookHotList::TBookSetup Setup() const {
-        return [this](TSaDs* ds, TCVDSCenter* center) {
-            ds->Close();
-            ds->Filter().Clear();
-            ds->SetTblNames(Table);
-            ds->SetTblKeys(Keys);
-            ds->SetTblFields(Fields);
-            ds->SetTblWhere("");
-            ds->SetTblOrder(Order);
-            ds->SetCursorType(*Keys ? cDynScroll : cNoScroll);
-            center->FieldProps().Clear();
-            if (*Keys) center->FieldProps().AddProp(Keys)->SetFlags(fpHidden);
-        };
-    }
-};
-
-const TTestBook MakesBook{"tblSprCarFirms", "IdRec", "", "sCarFirm '  '"};
-const TTestBook WorksBook{"tblSprWorks", "IdRec", "", "sWorkName '  '"};
-const TTestBook CarNumBook{"tblCars", "", "DISTINCT sCarNum, sCarFirm, sCarOwner", "sCarNum"};
 
 constexpr THotListModes Typing = hlFilter | hlBookBtn | hlPrefix; // a name column, opened by its button
 constexpr THotListModes AutoTyping = Typing | hlAuto;             // the same, opened while typing
@@ -57,7 +34,9 @@ protected:
         TJournalGenOptions options;
         options.Cars = 150;
         TJournalGen(Db).Generate(options);
-        List.SetDb(&Db);
+        Books.Db = &Db;
+        TElConfig config(nullptr);
+        Declared = DeclareBooks(Books, config);
         Form.setObjectName("form");
         Edit = new TCVEdit(&Form);
         Edit->setObjectName("oEdit");
@@ -75,20 +54,21 @@ protected:
 
     // Runs the list under `edit`; `script` acts once its window is up. A list the script leaves
     // open is closed with Escape, so that a failing script cannot hang the test.
-    THotListResult RunList(QLineEdit* edit, const TTestBook& book, THotListModes mode, const std::string& field,
-                           const std::function<void()>& script = {}) {
+    THotListResult RunList(QLineEdit* edit, TCVDBBook* book, THotListModes mode, const std::string& field,
+                           const std::function<void()>& script = {}, int tag1 = 0,
+                           const TBookSelectEvent& event = nullptr) {
         ScriptRan = false;
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!List.Active() || !List.Window()->isVisible()) return;
+            if (!List().Active() || !List().Window()->isVisible()) return;
             poll.stop();
             ScriptRan = true;
             if (script) script();
-            if (List.Active()) QTest::keyClick(edit, Qt::Key_Escape);
+            if (List().Active()) QTest::keyClick(edit, Qt::Key_Escape);
         });
         poll.start();
-        return List.Run(edit, &book, book.Setup(), mode, field);
+        return book->HotList(edit, field, mode, tag1, 0, event);
     }
 
     // Types the text into the edit box as key events, one character after another.
@@ -101,16 +81,16 @@ protected:
     }
 
     // The texts the list's grid shows in a field's column.
-    std::vector<std::string> ListShown(const std::string& field) const {
+    std::vector<std::string> ListShown(const std::string& field) {
         std::vector<std::string> out;
-        const TCVDBGrid* grid = List.Grid();
+        const TCVDBGrid* grid = List().Grid();
         const int column = grid->ColumnOfField(field);
         for (int r = 0; r < grid->GridModel().DataRows(); ++r)
             out.push_back(grid->GridModel().Text(r, column).toStdString());
         return out;
     }
-    int ActiveRow() const { return List.Grid()->DataLink().ActiveRecord(); }
-    std::string Current(const std::string& field) { return List.DataSet().FieldByName(field).AsString(); }
+    int ActiveRow() { return List().Grid()->DataLink().ActiveRecord(); }
+    std::string Current(const std::string& field) { return List().DataSet().FieldByName(field).AsString(); }
 
     // The first rows of the reference answer, as many as the list shows.
     static std::vector<std::string> Head(std::vector<std::string> rows) {
@@ -125,7 +105,9 @@ protected:
 
 public:
     QWidget Form;
-    TCVDBBookHotList List;
+    TCVDBBooks Books;
+    TElJournalBooks Declared;
+    TCVDBBookHotList& List() { return *Books.HotList(); }
     TCVEdit* Edit = nullptr;
     QPushButton* Outside = nullptr;
     bool ScriptRan = false;
@@ -142,7 +124,7 @@ TEST_F(HotListTest, FollowsTypingInBothAlphabetsWhateverTheCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString());
         Edit->clear();
-        const THotListResult result = RunList(Edit, MakesBook, Typing, "sCarFirm", [&] {
+        const THotListResult result = RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] {
             EXPECT_EQ(ListShown("sCarFirm"), Head(MakesFrom("")));
             QString typed;
             for (QChar ch : c.Typed) {
@@ -162,8 +144,70 @@ TEST_F(HotListTest, FollowsTypingInBothAlphabetsWhateverTheCase) {
         EXPECT_EQ(Current("sCarFirm"), MakesFrom(c.Typed.toStdString()).at(0));
         EXPECT_EQ(Edit->text(), c.Typed);
         EXPECT_TRUE(Edit->hasFocus());
-        EXPECT_FALSE(List.Window()->isVisible());
+        EXPECT_FALSE(List().Window()->isVisible());
     }
+}
+
+// Each of the journal's hot lists, called as the journal window calls them, hands the chosen row
+// to the caller's event with the caller's tag: the first row of the book's order that matches.
+TEST_F(HotListTest, PickFillsTheCallersValuesWithItsTag) {
+    struct Case {
+        const char* What;
+        TCVDBBook* Book;
+        const char* Field;
+        THotListModes Mode;
+        QString Text;
+        int Tag;
+        std::string Reference; // the names the book offers, in its order
+    };
+    const std::vector<Case> cases = {
+        {"works", Declared.WorksBook, "sWorkName", Typing, "зам", 0,
+         "SELECT sWorkName FROM tblSprWorks WHERE sWorkName LIKE 'зам%' ORDER BY ISNULL(sWorkName, '  '), IdRec"},
+        {"parts", Declared.DetailsBook, "sDetailName", Typing, "Ф", 1,
+         "SELECT sDetailName FROM tblSprDetails WHERE sDetailName LIKE 'ф%' ORDER BY ISNULL(sDetailName, '  '), IdRec"},
+        {"makes", Declared.CarFirmsBook, "sCarFirm", Typing, "toy", 2,
+         "SELECT sCarFirm FROM tblSprCarFirms WHERE sCarFirm LIKE 'toy%' ORDER BY ISNULL(sCarFirm, '  '), IdRec"},
+        {"cars by number", Declared.CarNumHotList, "sCarNum", hlFilter | hlBookBtn | hlContains | hlPageNav, "77", 3,
+         "SELECT DISTINCT sCarNum, sCarFirm, sCarOwner FROM tblCars WHERE sCarNum LIKE '%77%' ORDER BY sCarNum"},
+        {"cars by owner", Declared.OwnerHotList, "sCarOwner", hlFilter | hlBookBtn | hlPrefix | hlPageNav, "ива", 4,
+         "SELECT DISTINCT sCarOwner, sCarNum, sCarFirm FROM tblCars WHERE sCarOwner LIKE 'ива%' ORDER BY sCarOwner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::vector<std::string> offered = Query(c.Reference);
+        ASSERT_FALSE(offered.empty());
+        Edit->setText(c.Text);
+        int calls = 0;
+        int tag = -1;
+        std::string value;
+        QWidget* grid = nullptr;
+        const THotListResult result = RunList(
+            Edit, c.Book, c.Mode, c.Field,
+            [&] {
+                EXPECT_EQ(ListShown(c.Field), Head(offered));
+                QTest::keyClick(Edit, Qt::Key_Return);
+            },
+            c.Tag,
+            [&](TDataSet& ds, QWidget* shown, int tag1, int) {
+                ++calls;
+                tag = tag1;
+                value = ds.FieldByName(c.Field).AsString();
+                grid = shown;
+            });
+        EXPECT_EQ(result, hrChosen);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(tag, c.Tag);
+        EXPECT_EQ(value, offered.front());
+        EXPECT_EQ(grid, List().Grid());
+    }
+    // Escape: no event.
+    int calls = 0;
+    Edit->setText("зам");
+    EXPECT_EQ(RunList(
+                  Edit, Declared.WorksBook, Typing, "sWorkName", [&] { QTest::keyClick(Edit, Qt::Key_Escape); }, 0,
+                  [&](TDataSet&, QWidget*, int, int) { ++calls; }),
+              hrNone);
+    EXPECT_EQ(calls, 0);
 }
 
 // The modes and keys that decide how the list closes.
@@ -203,15 +247,15 @@ TEST_F(HotListTest, ModesAndKeysCloseWithTheirResult) {
              QTest::keyClick(t.Edit, Qt::Key_Escape);
          },
          hrNone, -1},
-        {"the whole-book button", Typing, "ВАЗ", [](HotListTest& t) { t.List.Window()->BookButton()->click(); }, hrBook,
-         -1},
+        {"the whole-book button", Typing, "ВАЗ", [](HotListTest& t) { t.List().Window()->BookButton()->click(); },
+         hrBook, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Edit->setText(c.Text);
         QSignalSpy entered(Edit, &QLineEdit::returnPressed);
-        const THotListResult result =
-            RunList(Edit, MakesBook, c.Mode, "sCarFirm", c.Keys ? [&] { c.Keys(*this); } : std::function<void()>());
+        const THotListResult result = RunList(Edit, Declared.CarFirmsBook, c.Mode, "sCarFirm",
+                                              c.Keys ? [&] { c.Keys(*this); } : std::function<void()>());
         EXPECT_EQ(ScriptRan, c.Keys != nullptr);
         EXPECT_EQ(result, c.Result);
         if (c.ChosenIndex >= 0) {
@@ -219,8 +263,8 @@ TEST_F(HotListTest, ModesAndKeysCloseWithTheirResult) {
         }
         // Enter on a collapsed list is the edit box's own.
         EXPECT_EQ(entered.count(), std::string(c.What) == "auto, Enter while collapsed" ? 1 : 0);
-        EXPECT_FALSE(List.Active());
-        EXPECT_FALSE(List.Window()->isVisible());
+        EXPECT_FALSE(List().Active());
+        EXPECT_FALSE(List().Window()->isVisible());
         EXPECT_EQ(Edit->text(), c.Text);
     }
 }
@@ -231,11 +275,11 @@ TEST_F(HotListTest, CollapsedListExpandsByTheNavigatorRow) {
     for (const bool byWheel : {false, true}) {
         SCOPED_TRACE(byWheel ? "wheel" : "Down");
         Edit->setText("в");
-        RunList(Edit, MakesBook, AutoTyping, "sCarFirm", [&] {
-            TCVHotListWnd* wnd = List.Window();
+        RunList(Edit, Declared.CarFirmsBook, AutoTyping, "sCarFirm", [&] {
+            TCVHotListWnd* wnd = List().Window();
             EXPECT_FALSE(wnd->Navigator()->isVisible());
             EXPECT_FALSE(wnd->BookButton()->isVisible());
-            EXPECT_TRUE(List.Grid()->CVExtension().HasOpt(goNoSelRow));
+            EXPECT_TRUE(List().Grid()->CVExtension().HasOpt(goNoSelRow));
             const int collapsed = wnd->height();
             const int row = ActiveRow();
             if (byWheel) {
@@ -248,7 +292,7 @@ TEST_F(HotListTest, CollapsedListExpandsByTheNavigatorRow) {
             EXPECT_EQ(wnd->height(), collapsed + TCVHotListWnd::NavHeight + 4);
             EXPECT_TRUE(wnd->Navigator()->isVisible());
             EXPECT_TRUE(wnd->BookButton()->isVisible());
-            EXPECT_FALSE(List.Grid()->CVExtension().HasOpt(goNoSelRow));
+            EXPECT_FALSE(List().Grid()->CVExtension().HasOpt(goNoSelRow));
             EXPECT_EQ(ActiveRow(), row);
         });
     }
@@ -282,7 +326,7 @@ TEST_F(HotListTest, PageMovementStaysAmongTheRowsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Edit->clear();
-        const THotListResult result = RunList(Edit, MakesBook, c.Mode, "sCarFirm", [&] {
+        const THotListResult result = RunList(Edit, Declared.CarFirmsBook, c.Mode, "sCarFirm", [&] {
             for (int k : c.Keys) {
                 if (k < 0) {
                     QWheelEvent turn(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, k), Qt::NoButton, Qt::NoModifier,
@@ -303,10 +347,10 @@ TEST_F(HotListTest, PageMovementStaysAmongTheRowsShown) {
 TEST_F(HotListTest, CtrlEnterAsksForTheBookOnlyOnRelease) {
     Edit->setText("ВАЗ");
     bool openAfterPress = false;
-    const THotListResult result = RunList(Edit, MakesBook, Typing, "sCarFirm", [&] {
+    const THotListResult result = RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] {
         QTest::keyPress(Edit, Qt::Key_Return, Qt::ControlModifier);
         QApplication::processEvents();
-        openAfterPress = List.Active() && List.Window()->isVisible();
+        openAfterPress = List().Active() && List().Window()->isVisible();
         QTest::keyRelease(Edit, Qt::Key_Return, Qt::ControlModifier);
     });
     EXPECT_TRUE(openAfterPress);
@@ -317,11 +361,11 @@ TEST_F(HotListTest, CtrlEnterAsksForTheBookOnlyOnRelease) {
 // right button on the list does nothing.
 TEST_F(HotListTest, MousePicksARowAndAClickElsewhereStillArrives) {
     Edit->setText("ВАЗ");
-    THotListResult result = RunList(Edit, MakesBook, Typing, "sCarFirm", [&] {
-        TCVDBGrid* grid = List.Grid();
+    THotListResult result = RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] {
+        TCVDBGrid* grid = List().Grid();
         const QPoint third = grid->visualRect(grid->GridModel().index(2, grid->ColumnOfField("sCarFirm"))).center();
         QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, third);
-        EXPECT_TRUE(List.Active());
+        EXPECT_TRUE(List().Active());
         EXPECT_EQ(ActiveRow(), 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, third);
     });
@@ -330,7 +374,8 @@ TEST_F(HotListTest, MousePicksARowAndAClickElsewhereStillArrives) {
     EXPECT_TRUE(Edit->hasFocus());
 
     QSignalSpy clicked(Outside, &QPushButton::clicked);
-    result = RunList(Edit, MakesBook, Typing, "sCarFirm", [&] { QTest::mouseClick(Outside, Qt::LeftButton); });
+    result =
+        RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] { QTest::mouseClick(Outside, Qt::LeftButton); });
     EXPECT_EQ(result, hrNone);
     EXPECT_EQ(clicked.count(), 1);
 }
@@ -349,7 +394,7 @@ TEST_F(HotListTest, WithoutFilterTheCurrentRowJumpsToTheMatch) {
             break;
         }
     ASSERT_FALSE(first.empty());
-    const THotListResult result = RunList(Edit, CarNumBook, hlContains | hlPageNav, "sCarNum", [&] {
+    const THotListResult result = RunList(Edit, Declared.CarNumHotList, hlContains | hlPageNav, "sCarNum", [&] {
         EXPECT_EQ(ListShown("sCarNum"), Head(numbers));
         Type(Edit, part);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Current("sCarNum") == first; })) << Current("sCarNum");
@@ -363,44 +408,45 @@ TEST_F(HotListTest, WithoutFilterTheCurrentRowJumpsToTheMatch) {
 // the same book runs again on a refreshed dataset without its last filter.
 TEST_F(HotListTest, LaysOutUnderTheEditAndComesBackUnfiltered) {
     Edit->setText("Ok");
-    RunList(Edit, WorksBook, Typing | hlTitles, "sWorkName", [&] {
-        TCVHotListWnd* wnd = List.Window();
+    RunList(Edit, Declared.WorksBook, Typing | hlTitles, "sWorkName", [&] {
+        TCVHotListWnd* wnd = List().Window();
         EXPECT_EQ(wnd->geometry().topLeft(), Edit->mapToGlobal(QPoint(0, Edit->height())));
         int columns = 0;
-        for (int c : List.Grid()->ShownColumns()) columns += List.Grid()->Column(c).Width + 1;
+        for (int c : List().Grid()->ShownColumns()) columns += List().Grid()->Column(c).Width + 1;
         EXPECT_EQ(wnd->contentsRect().width(), std::max(columns, TCVHotListWnd::BookBtnWidth + 100 + 4));
-        EXPECT_EQ(List.Grid()->ColumnOfField("IdRec") >= 0 &&
-                      List.Grid()->Column(List.Grid()->ColumnOfField("IdRec")).Shown(),
+        EXPECT_EQ(List().Grid()->ColumnOfField("IdRec") >= 0 &&
+                      List().Grid()->Column(List().Grid()->ColumnOfField("IdRec")).Shown(),
                   false);
-        EXPECT_TRUE(List.Grid()->Options() & gdoTitles);
+        EXPECT_TRUE(List().Grid()->Options() & gdoTitles);
         EXPECT_EQ(wnd->Navigator()->Btns(), TCVSimpleDBN::AllBtns);
     });
     Edit->clear();
-    RunList(Edit, WorksBook, Typing | hlPageNav, "sWorkName", [&] {
+    RunList(Edit, Declared.WorksBook, Typing | hlPageNav, "sWorkName", [&] {
         EXPECT_EQ(ListShown("sWorkName"),
                   Head(Query("SELECT sWorkName FROM tblSprWorks ORDER BY ISNULL(sWorkName, '  '), IdRec")));
-        EXPECT_FALSE(List.Grid()->Options() & gdoTitles);
-        EXPECT_EQ(List.Window()->Navigator()->Btns(), 1u << dbRefresh);
+        EXPECT_FALSE(List().Grid()->Options() & gdoTitles);
+        EXPECT_EQ(List().Window()->Navigator()->Btns(), 1u << dbRefresh);
     });
 }
 
 // A field the book lacks fails before anything is shown; the list can run again afterwards.
 TEST_F(HotListTest, UnknownFieldFailsBeforeShowing) {
     Edit->setText("В");
-    EXPECT_ANY_THROW(RunList(Edit, MakesBook, Typing, "sNoSuchField"));
+    EXPECT_ANY_THROW(RunList(Edit, Declared.CarFirmsBook, Typing, "sNoSuchField"));
     EXPECT_FALSE(ScriptRan);
-    EXPECT_FALSE(List.Active());
-    EXPECT_FALSE(List.Window()->isVisible());
-    EXPECT_EQ(RunList(Edit, MakesBook, Typing, "sCarFirm", [&] { QTest::keyClick(Edit, Qt::Key_Return); }), hrChosen);
+    EXPECT_FALSE(List().Active());
+    EXPECT_FALSE(List().Window()->isVisible());
+    EXPECT_EQ(RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] { QTest::keyClick(Edit, Qt::Key_Return); }),
+              hrChosen);
 }
 
 // The edit box losing the focus or being hidden closes the list without a choice.
 TEST_F(HotListTest, EditLosingFocusOrHiddenClosesTheList) {
     Edit->setText("В");
-    EXPECT_EQ(RunList(Edit, MakesBook, Typing, "sCarFirm", [&] { Outside->setFocus(); }), hrNone);
+    EXPECT_EQ(RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] { Outside->setFocus(); }), hrNone);
     Edit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Edit->hasFocus(); }));
-    EXPECT_EQ(RunList(Edit, MakesBook, Typing, "sCarFirm", [&] { Edit->hide(); }), hrNone);
+    EXPECT_EQ(RunList(Edit, Declared.CarFirmsBook, Typing, "sCarFirm", [&] { Edit->hide(); }), hrNone);
 }
 
 // Under a grid's cell editor, opened by the editor itself while the user types (as the journal
@@ -415,12 +461,13 @@ TEST_F(HotListTest, RunsUnderAGridCellEditorOpenedWhileTyping) {
     int runs = 0;
     Center.OnCenterFldBtnClick = [&](TCVDSCenter&, TCVEditExtension* extension, TField* field) {
         ++runs;
-        const THotListResult r = List.Run(extension->Edit(), &MakesBook, MakesBook.Setup(), AutoTyping, "sCarFirm");
-        if (r == hrNone && List.Active()) return; // typed on while the list is open
+        const THotListResult r =
+            Declared.CarFirmsBook->HotList(extension->Edit(), "sCarFirm", AutoTyping, 2, 0, nullptr);
+        if (r == hrNone && List().Active()) return; // typed on while the list is open
         result = r;
         if (r != hrChosen) return;
         if (Cars.State() != dsEdit && Cars.State() != dsInsert) Cars.Edit();
-        field->SetAsString(List.DataSet().FieldByName("sCarFirm").AsString());
+        field->SetAsString(List().DataSet().FieldByName("sCarFirm").AsString());
     };
     const std::string number = Cars.FieldByName("sCarNum").AsString();
     Grid()->SetSelectedIndex(Grid()->ColumnOfField("sCarFirm"));
@@ -432,12 +479,12 @@ TEST_F(HotListTest, RunsUnderAGridCellEditorOpenedWhileTyping) {
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!List.Active() || !List.Window()->isVisible()) return;
+        if (!List().Active() || !List().Window()->isVisible()) return;
         poll.stop();
         scripted = true;
         EXPECT_TRUE(QTest::qWaitFor([&] { return ListShown("sCarFirm") == Head(MakesFrom("ваз 21")); }));
-        EXPECT_FALSE(List.Window()->Navigator()->isVisible());
-        EXPECT_EQ(List.Window()->geometry().topLeft(), editor->mapToGlobal(QPoint(0, editor->height())));
+        EXPECT_FALSE(List().Window()->Navigator()->isVisible());
+        EXPECT_EQ(List().Window()->geometry().topLeft(), editor->mapToGlobal(QPoint(0, editor->height())));
         QTest::keyClick(editor, Qt::Key_Down);
         QTest::keyClick(editor, Qt::Key_Down);
         QTest::keyClick(editor, Qt::Key_Return);
@@ -445,7 +492,7 @@ TEST_F(HotListTest, RunsUnderAGridCellEditorOpenedWhileTyping) {
     poll.start();
     editor->selectAll();
     Type(editor, "ваз 21");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted && !List.Active(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted && !List().Active(); }));
     EXPECT_EQ(result, hrChosen);
     const std::string chosen = MakesFrom("ваз 21").at(1);
     EXPECT_EQ(Cars.FieldByName("sCarFirm").AsString(), chosen);
