@@ -12,6 +12,13 @@
 
 #include <algorithm>
 
+// The list's grid: the data grid that tells the default width of a column.
+class TCVHotListWnd::TGrid final : public TCVDBGrid {
+public:
+    using TCVDBGrid::TCVDBGrid;
+    int DefaultWidth(const TField& field) const { return DefaultColumnWidth(field); }
+};
+
 namespace {
 
 // The whole-book button's glyph: an open book.
@@ -41,7 +48,7 @@ TCVHotListWnd::TCVHotListWnd(TDataSource* source, TCVDSCenter* center) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
 
-    GridCtl = new TCVDBGrid(this);
+    GridCtl = new TGrid(this);
     GridCtl->setObjectName(QStringLiteral("oGrid"));
     GridCtl->setFocusPolicy(Qt::NoFocus);
     GridCtl->SetReadOnly(true);
@@ -67,6 +74,8 @@ TCVHotListWnd::~TCVHotListWnd() {
     Nav->SetDataSource(nullptr);
 }
 
+TCVDBGrid* TCVHotListWnd::Grid() const { return GridCtl; }
+
 void TCVHotListWnd::Prepare(bool titles, bool refreshOnly, bool bookBtn, bool expanded) {
     GridCtl->SetOptions(gdoRowSelect | gdoColLines | (titles ? gdoTitles : 0u));
     Nav->SetBtns(refreshOnly ? (1u << dbRefresh) : TCVSimpleDBN::AllBtns);
@@ -86,8 +95,15 @@ int TCVHotListWnd::GridHeight() const {
 }
 
 void TCVHotListWnd::LayOutUnder(QWidget* edit) {
+    // Each column at its default width (a single column is narrowed to a narrower grid's width, so
+    // the grid is made wide enough first).
+    GridCtl->resize(QWIDGETSIZE_MAX / 4, GridCtl->height());
     int width = 0;
-    for (int column : GridCtl->ShownColumns()) width += GridCtl->Column(column).Width + 1;
+    for (int column : GridCtl->ShownColumns()) {
+        if (const TField* field = GridCtl->Column(column).Field)
+            GridCtl->SetColumnWidth(column, GridCtl->DefaultWidth(*field));
+        width += GridCtl->Column(column).Width + 1;
+    }
     width = std::max(width, BookBtnWidth + NavWidth() + 4);
     const int frame = 2 * frameWidth();
     const int height = GridHeight() + (IsExpanded ? NavHeight + 4 : 0);

@@ -27,7 +27,7 @@ public:
     TCVHotListWnd(TDataSource* source, TCVDSCenter* center);
     ~TCVHotListWnd() override;
 
-    TCVDBGrid* Grid() const { return GridCtl; }
+    TCVDBGrid* Grid() const;
     TCVSimpleDBN* Navigator() const { return Nav; }
     QToolButton* BookButton() const { return BookBtn; }
 
@@ -49,7 +49,8 @@ private:
     int GridHeight() const;
     void PlaceParts();
 
-    TCVDBGrid* GridCtl;
+    class TGrid;
+    TGrid* GridCtl;
     TCVSimpleDBN* Nav;
     QToolButton* BookBtn;
     bool IsExpanded = true;

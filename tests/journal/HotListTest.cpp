@@ -404,22 +404,34 @@ TEST_F(HotListTest, WithoutFilterTheCurrentRowJumpsToTheMatch) {
     EXPECT_EQ(Current("sCarNum"), first);
 }
 
-// The list is as wide as its columns, nine rows high, under the edit box's lower left corner, and
-// the same book runs again on a refreshed dataset without its last filter.
+// The list is as wide as its columns, each at the width its field asks for (a name column of 60
+// characters, also as the only column), under the edit box's lower left corner; the same book runs
+// again on a refreshed dataset without its last filter.
 TEST_F(HotListTest, LaysOutUnderTheEditAndComesBackUnfiltered) {
-    Edit->setText("Ok");
-    RunList(Edit, Declared.WorksBook, Typing | hlTitles, "sWorkName", [&] {
-        TCVHotListWnd* wnd = List().Window();
-        EXPECT_EQ(wnd->geometry().topLeft(), Edit->mapToGlobal(QPoint(0, Edit->height())));
-        int columns = 0;
-        for (int c : List().Grid()->ShownColumns()) columns += List().Grid()->Column(c).Width + 1;
-        EXPECT_EQ(wnd->contentsRect().width(), std::max(columns, TCVHotListWnd::BookBtnWidth + 100 + 4));
-        EXPECT_EQ(List().Grid()->ColumnOfField("IdRec") >= 0 &&
-                      List().Grid()->Column(List().Grid()->ColumnOfField("IdRec")).Shown(),
-                  false);
-        EXPECT_TRUE(List().Grid()->Options() & gdoTitles);
-        EXPECT_EQ(wnd->Navigator()->Btns(), TCVSimpleDBN::AllBtns);
-    });
+    struct Case {
+        TCVDBBook* Book;
+        const char* Field;
+    };
+    for (const Case& c : {Case{Declared.WorksBook, "sWorkName"}, Case{Declared.CarFirmsBook, "sCarFirm"}}) {
+        SCOPED_TRACE(c.Field);
+        Edit->setText("О");
+        RunList(Edit, c.Book, Typing | hlTitles, c.Field, [&] {
+            TCVHotListWnd* wnd = List().Window();
+            TCVDBGrid* grid = List().Grid();
+            EXPECT_EQ(wnd->geometry().topLeft(), Edit->mapToGlobal(QPoint(0, Edit->height())));
+            const int key = grid->ColumnOfField("IdRec");
+            EXPECT_TRUE(key < 0 || !grid->Column(key).Shown());
+            const int name = grid->ColumnOfField(c.Field);
+            EXPECT_GE(grid->Column(name).Width, 60 * QFontMetrics(grid->font()).horizontalAdvance('0'));
+            int columns = 0;
+            for (int i : grid->ShownColumns()) columns += grid->Column(i).Width + 1;
+            // A single column ends two pixels short of the grid's edge, as the grid narrows it.
+            EXPECT_GE(wnd->contentsRect().width(), columns);
+            EXPECT_LE(wnd->contentsRect().width(), columns + 2);
+            EXPECT_TRUE(grid->Options() & gdoTitles);
+            EXPECT_EQ(wnd->Navigator()->Btns(), TCVSimpleDBN::AllBtns);
+        });
+    }
     Edit->clear();
     RunList(Edit, Declared.WorksBook, Typing | hlPageNav, "sWorkName", [&] {
         EXPECT_EQ(ListShown("sWorkName"),
