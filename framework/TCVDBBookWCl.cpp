@@ -140,7 +140,7 @@ TCVDBBookWCl::TCVDBBookWCl(TCVDBBooks& books, QWidget* parent) : QWidget(parent)
     oCenter.AddListener(this);
     oCenter.SetDataSource(&oDS);
     oGp->SetDataSource(&oDS);
-    oPnlMain->resize(560, 420);
+    oPnlMain->resize(680, 440);
 }
 
 TCVDBBookWCl::~TCVDBBookWCl() {

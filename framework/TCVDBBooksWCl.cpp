@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* TreeWidthPath = "TCVDBBooksWCl\\oTV.Width";
@@ -89,9 +91,15 @@ TCVDBBooksWCl::TCVDBBooksWCl(TCVDBBooks& books, QWidget* parent) : QWidget(paren
 
     oCenter.SetDataSource(&oDS);
     oGpBooks->SetDataSource(&oDS);
-    oSplitter->setSizes({DefaultTreeWidth, 500});
     oPnlMain->resize(700, 460);
     FillTree();
+    oSplitter->setSizes({TreeWidth(), 500});
+}
+
+int TCVDBBooksWCl::TreeWidth() const {
+    // The designed width, or what the longest caption needs in the window's font.
+    const int captions = static_cast<const QAbstractItemView*>(oTV)->sizeHintForColumn(0) + 2 * oTV->frameWidth() + 4;
+    return std::max(DefaultTreeWidth, captions);
 }
 
 TCVDBBooksWCl::~TCVDBBooksWCl() {
@@ -163,7 +171,7 @@ void TCVDBBooksWCl::StoreState() {
 void TCVDBBooksWCl::LoadLayout(TReg* store) {
     if (!store) return;
     LoadToolBars(*store, *oPnlMain);
-    const int width = store->ReadInteger(TreeWidthPath, DefaultTreeWidth);
+    const int width = store->ReadInteger(TreeWidthPath, TreeWidth());
     const QList<int> sizes = oSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     oSplitter->setSizes({width, std::max(total - width, 100)});

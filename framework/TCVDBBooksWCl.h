@@ -9,9 +9,9 @@
 // controller's lists), sets the window's dataset and controller up for the new one, opens it and
 // restores the new book's state; choosing the same book again only restores its state.
 //
-// The tree's width ("TCVDBBooksWCl\oTV.Width", 144 by default) and the toolbar's place are kept in
-// the settings store (LoadLayout when the window is made, SaveLayout when it goes). TCVDBBooks
-// moves the panel into its host window.
+// The tree's width ("TCVDBBooksWCl\oTV.Width"; by default 144, or what the longest caption needs) and the toolbar's
+// place are kept in the settings store (LoadLayout when the window is made, SaveLayout when it goes). TCVDBBooks moves
+// the panel into its host window.
 
 #include "dataaccess/TSaDs.h"
 #include "db/TDataSource.h"
@@ -33,6 +33,8 @@ class TCVDBBooksWCl : public QWidget {
     Q_OBJECT
 public:
     static constexpr int DefaultTreeWidth = 144;
+    // The tree's width without a stored one: the designed width, wider when a caption needs it.
+    int TreeWidth() const;
 
     explicit TCVDBBooksWCl(TCVDBBooks& books, QWidget* parent = nullptr);
     ~TCVDBBooksWCl() override;

@@ -1,5 +1,6 @@
 // garagio-formdemo -c CONNECTION [--table NAME] [--keys KEYS] [--order ORDER] [--sys-path DIR]
 //                  [--scene order|edit|insert|menu|columns|grid|list|sorted|filter|filtered|hotlist]
+// garagio-formdemo -c CONNECTION --books [--select TEXT] [--sys-path DIR] [--scene books|book]
 // Shows one table of a journal database through a record controller: the grid panel with the record
 // toolbar (arrows, PageUp/PageDown, Ctrl+Home/Ctrl+End, Ctrl+Ins new, Ctrl+Enter edit, F9 view,
 // Ctrl+Del delete, Ctrl+O order, Ctrl+F field search, Ctrl+click picks rows, Ctrl+C copies them,
@@ -7,15 +8,24 @@
 // and filtered, shows the list as it is: sorted by two columns for sorted, under a filter for filtered)
 // and prints "ready X Y W H" (the area worth capturing, in screen coordinates) once it is up, for
 // shoot_framework.sh.
+//
+// With --books it declares the journal's reference books (dollar columns hidden) and shows the books
+// window, or with --select the one-book window over the works book, its quick search starting at
+// TEXT; a chosen work is printed. --scene books|book prints "ready X Y W H" once the window is up,
+// for shoot_books.sh.
 
 #include "TFormDemoWindow.h"
 #include "THotListScene.h"
 
+#include "framework/TCVDBBook.h"
+#include "framework/TCVDBBooks.h"
 #include "framework/TCVDSCenter.h"
 #include "framework/TCvDbGridPanel.h"
 
 #include "core/ExecutablePath.h"
 #include "dataaccess/TSaDb.h"
+#include "journal/DeclareBooks.h"
+#include "shell/TElConfig.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -29,7 +39,9 @@ namespace {
 int Usage() {
     std::cerr << "Использование: garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ [--table ТАБЛИЦА] [--keys КЛЮЧИ] "
                  "[--order ПОРЯДОК] [--sys-path ПАПКА] [--scene "
-                 "order|edit|insert|menu|columns|grid|list|sorted|filter|filtered|hotlist]\n";
+                 "order|edit|insert|menu|columns|grid|list|sorted|filter|filtered|hotlist]\n"
+                 "       garagio-formdemo -c СТРОКА_СОЕДИНЕНИЯ --books [--select ТЕКСТ] [--sys-path ПАПКА] "
+                 "[--scene books|book]\n";
     return 2;
 }
 
@@ -62,12 +74,38 @@ void ReportWindow(QWidget* main) {
     });
 }
 
+// The journal's books: the books window, or the one-book window over the works book.
+int RunBooks(TSaDb& db, bool select, const std::string& text, bool scene) {
+    TCVDBBooks books;
+    books.Db = &db;
+    TElConfig config(nullptr);
+    const TElJournalBooks declared = DeclareBooks(books, config);
+    QWidget anchor;
+    if (scene) ReportWhenUp(&anchor);
+    try {
+        if (!select) {
+            books.ShowBooks();
+            return 0;
+        }
+        const bool chosen =
+            declared.WorksBook->Select("sWorkName", text, bmMultiSelect, 0, 0, [](TDataSet& ds, QWidget*, int, int) {
+                std::cout << ds.FieldByName("sWorkName").AsString() << "\t"
+                          << ds.FieldByName("fWorkRubleCost").AsString() << "\n";
+            });
+        return chosen ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "Справочник не открывается: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::string connect, table = "tblCars", keys = "idRec", order = "sCarNum", scene;
-    std::string sysPath = ExecutableFolder();
+    std::string sysPath = ExecutableFolder(), selectText;
+    bool showBooks = false, select = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -77,7 +115,11 @@ int main(int argc, char** argv) {
         else if (a == "--order" && hasValue) order = argv[++i];
         else if (a == "--sys-path" && hasValue) sysPath = argv[++i];
         else if (a == "--scene" && hasValue) scene = argv[++i];
-        else return Usage();
+        else if (a == "--books") showBooks = true;
+        else if (a == "--select" && hasValue) {
+            select = true;
+            selectText = argv[++i];
+        } else return Usage();
     }
     if (connect.empty()) return Usage();
     QApplication::setFont(QFont("Liberation Sans", 9));
@@ -92,6 +134,7 @@ int main(int argc, char** argv) {
         std::cerr << "Нет соединения с базой данных: " << e.what() << "\n";
         return 3;
     }
+    if (showBooks) return RunBooks(db, select, selectText, !scene.empty());
     int code = 0;
     {
         std::unique_ptr<TFormDemoWindow> window;
