@@ -187,6 +187,22 @@ TEST_F(BooksWindowTest, EachBookKeepsItsOwnLayoutWhenAnotherIsChosen) {
 }
 
 TEST_F(BooksWindowTest, TheTreeWidthIsReadWhenTheWindowIsMadeAndWrittenWhenTheBooksGo) {
+    // Without a stored width every caption shows whole.
+    OnModal("ElBooksWCl", [&](QDialog* host) {
+        QTreeWidget* tree = BooksWindow()->Tree();
+        const int needed = tree->fontMetrics().horizontalAdvance("Справочник марок авто");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->viewport()->width() > needed; })) << tree->width();
+        EXPECT_GE(tree->width(), TCVDBBooksWCl::DefaultTreeWidth);
+        QTest::keyClick(host, Qt::Key_Escape);
+    });
+    Books->ShowBooks();
+    Books = std::make_unique<TCVDBBooks>();
+    Books->Db = &Db;
+    Books->Store = &Store;
+    Books->Add()->Caption = "Справочник марок авто";
+    Books->Item(0)->TblNames = "tblSprCarFirms";
+    Books->Item(0)->TblKeys = "IdRec";
+
     Store.WriteInteger("TCVDBBooksWCl\\oTV.Width", 210);
     OnModal("ElBooksWCl", [&](QDialog* host) {
         auto* splitter = host->findChild<QSplitter*>("oSplitter");
