@@ -5,8 +5,11 @@
 #include "core/Text.h"
 #include "dataaccess/SaException.h"
 #include "dataaccess/TSaDb.h"
+#include "shell/TElConnectAttempt.h"
 #include "shell/TElExceptCatcher.h"
 #include "shell/TElLoginWCl.h"
+
+#include <utility>
 
 #ifndef GARAGIO_DEFAULT_DBA_PASSWORD
 #error "the build passes the administrator's initial password"
@@ -36,7 +39,7 @@ std::string TElLogin::DefaultPassword() {
     return configured.empty() ? std::string(GARAGIO_DEFAULT_DBA_PASSWORD) : configured;
 }
 
-bool TElLogin::Login() {
+void TElLogin::Start() {
     if (Db.Active()) Db.SetActive(false);
     TSaConnectParams& params = Db.ConnectParams();
     params.Agent = saCustom;
@@ -46,34 +49,48 @@ bool TElLogin::Login() {
     Db.OnConnDropped = [](TSaDb*) {
         ShowMessageBox("Произошел разрыв связи! Перезапустите программу!", "О, УЖАС!", MB_ICONERROR);
     };
+    FStarted = true;
+    const std::string name = CmdLineValue("UserName="), password = CmdLineValue("UserPwd=");
+    if (name.empty() || password.empty()) return;
+    FFirstWellKnown = TakeCredentials(name, password);
+    FFirstAttempt = std::make_unique<TElConnectAttempt>(Db);
+}
 
+bool TElLogin::TakeCredentials(std::string name, std::string password) {
+    if (name.empty()) name = Administrator;
+    const std::string defaultPassword = DefaultPassword();
+    if (password.empty()) password = defaultPassword;
+    TSaConnectParams& params = Db.ConnectParams();
+    params.LoginUid = name;
+    params.LoginPwd = password;
+    return SameTextAnyCase(name, Administrator) && SameTextAnyCase(password, defaultPassword);
+}
+
+bool TElLogin::Login() {
+    if (!FStarted) Start();
+    FStarted = false;
+    std::unique_ptr<TElConnectAttempt> attempt = std::move(FFirstAttempt);
+    bool wellKnown = FFirstWellKnown;
     if (!LoginDialog) LoginDialog = std::make_unique<TElLoginWCl>();
     LoginDialog->setWindowTitle("Вход в программу");
     LoginDialog->SetPrompt("Введите имя и пароль");
     LoginDialog->SetUserName(QString::fromStdString(CmdLineValue("UserName=")));
     LoginDialog->SetPassword(QString::fromStdString(CmdLineValue("UserPwd=")));
-    bool skipDialog = !LoginDialog->UserName().isEmpty() && !LoginDialog->Password().isEmpty();
-
-    const std::string defaultPassword = DefaultPassword();
     do {
-        if (!skipDialog && !LoginDialog->Execute()) break;
-        skipDialog = false;
-        PumpPaintMessages();
-        std::string name = LoginDialog->UserName().toStdString();
-        std::string password = LoginDialog->Password().toStdString();
-        if (name.empty()) name = Administrator;
-        if (password.empty()) password = defaultPassword;
-        const bool wellKnown = SameTextAnyCase(name, Administrator) && SameTextAnyCase(password, defaultPassword);
-        params.LoginUid = name;
-        params.LoginPwd = password;
+        if (!attempt) {
+            if (!LoginDialog->Execute()) break;
+            PumpPaintMessages();
+            wellKnown = TakeCredentials(LoginDialog->UserName().toStdString(), LoginDialog->Password().toStdString());
+        }
         std::string failure;
         try {
-            Db.SetActive(true);
+            if (attempt) std::exchange(attempt, nullptr)->Wait();
+            else Db.SetActive(true);
         } catch (const std::exception& e) {
             failure = e.what();
         }
         if (Db.Active()) {
-            FUserName = name;
+            FUserName = Db.ConnectParams().LoginUid;
             if (wellKnown) ShowMessageBox(WellKnownPasswordWarning, "Информация", MB_ICONINFORMATION);
         } else {
             Catcher.ShowError(QString::fromUtf8(ConnectFailed), QString::fromStdString(failure));

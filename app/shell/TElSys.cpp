@@ -161,19 +161,29 @@ bool TElSys::Startup() {
     FrameworkSettings().OnException = [this](std::exception_ptr error) { FExceptCatcher->HandleException(error); };
     FWindows.clear();
     try {
+        // The additional command line first: it says where the database lies and may give the
+        // login's name and password. Nothing of it shows.
+        ReadAddCmdLine(AddCmdLinePath());
+        FDb = std::make_unique<TSaDb>();
+        FDb->OnWait = [this](TSaDb*, TSaOnWaitAction& action) { DbWait(action); };
+        FLogin = std::make_unique<TElLogin>(*FDb, *FExceptCatcher);
+        // The login's first attempt (the engine's password check is slow by design) runs while
+        // the splash is made and the settings are read, unless the backup has a copy to make:
+        // nothing connects to the database before that copy.
+        const bool copyDue = BackupDue();
+        if (!copyDue) {
+            MakeBackup();
+            FLogin->Start();
+        }
         FSplash = std::make_unique<TElSplashWCl>();
         FSplash->SetProcess("Создание резервной копии...");
         FSplash->show();
         PumpPaintMessages();
-        MakeBackup();
+        if (copyDue) MakeBackup();
         FSplash->SetProcess("Загрузка...");
         PumpPaintMessages();
-        ReadAddCmdLine(AddCmdLinePath());
         OpenSettingsStore();
         FConfig = std::make_unique<TElConfig>(FSettings.get());
-        FDb = std::make_unique<TSaDb>();
-        FDb->OnWait = [this](TSaDb*, TSaOnWaitAction& action) { DbWait(action); };
-        FLogin = std::make_unique<TElLogin>(*FDb, *FExceptCatcher);
         if (!FLogin->Login()) {
             FSplash.reset();
             return false;
@@ -269,14 +279,20 @@ void TElSys::RegisterWindow(TElBaseWCl* window) { FWindows.push_back(window); }
 
 void TElSys::UnregisterWindow(TElBaseWCl* window) { std::erase(FWindows, window); }
 
+bool TElSys::BackupDue() const {
+    std::error_code ec;
+    if (!std::filesystem::exists(MarkerPath(), ec)) return false;
+    struct stat slot;
+    return stat(BackupPath(DayOfWeek(Date())).c_str(), &slot) != 0 || slot.st_mtime < TodayMidnight();
+}
+
 void TElSys::MakeBackup() {
     std::error_code ec;
     if (!std::filesystem::exists(MarkerPath(), ec)) return;
+    const bool due = BackupDue();
     std::filesystem::remove(MarkerPath(), ec);
-    const std::string target = BackupPath(DayOfWeek(Date()));
-    struct stat slot;
-    if (stat(target.c_str(), &slot) == 0 && slot.st_mtime >= TodayMidnight()) return;
-    if (!CopyFileSafe(DatabasePath(), target))
+    if (!due) return;
+    if (!CopyFileSafe(DatabasePath(), BackupPath(DayOfWeek(Date()))))
         ShowMessageBox("Ошибка создания резервной копии базы данных", "Ошибка", MB_ICONERROR);
 }
 

@@ -89,6 +89,9 @@ public:
     void HandleException(std::exception_ptr error);
 
     // Steps of the start and the shutdown.
+    // Whether the start's backup has a copy to make: the last run ended cleanly and today's
+    // weekday slot holds no copy made today.
+    bool BackupDue() const;
     void MakeBackup();
     void WriteGoodEndMarker();
     void OpenSettingsStore();

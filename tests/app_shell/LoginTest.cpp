@@ -4,7 +4,9 @@
 #include "controls/TCVEditLabel.h"
 #include "controls/TCVEditLabelExtension.h"
 #include "controls/TCVLabel.h"
+#include "dataaccess/TSaDs.h"
 #include "shell/TElConfUserWCl.h"
+#include "shell/TElExceptCatcher.h"
 #include "shell/TElExceptWCl.h"
 #include "shell/TElLogin.h"
 #include "shell/TElLoginWCl.h"
@@ -14,6 +16,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -93,38 +98,75 @@ TEST_F(LoginTest, EmptyFieldsMeanTheAdministratorWithTheInitialPassword) {
     EXPECT_EQ(sys->Login()->UserName(), "DBA");
 }
 
-TEST_F(LoginTest, AWrongPasswordShowsTheErrorAndAsksAgainWithTheFocusOnThePassword) {
-    // Passwords are case-sensitive: "sql" is not the password "SQL".
-    Args({"UserName=DBA", "UserPwd=sql"});
-    auto sys = NewSys();
-    QString text, details, focused, warning;
+TEST_F(LoginTest, AWrongPasswordShowsTheErrorAndAsksAgainUntilTheRightOneOrGivingUp) {
+    // The first attempt, with the keys of the command line, runs while the start goes on; its
+    // failure is shown and asked about as any other. A run that gives up afterwards leaves no
+    // clean-end marker (the first, successful, run leaves one).
+    for (const bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "giving up" : "the right password");
+        // Passwords are case-sensitive: "sql" is not the password "SQL".
+        Args({"UserName=DBA", "UserPwd=sql"});
+        auto sys = NewSys();
+        QString text, details, focused, warning;
+        TModalScript script;
+        script
+            .Then([&](QWidget* window) {
+                auto* except = dynamic_cast<TElExceptWCl*>(window);
+                ASSERT_NE(except, nullptr);
+                text = except->Text();
+                details = except->Details();
+                QTest::keyClick(except, Qt::Key_Return);
+            })
+            .Then([&](QWidget* dialog) {
+                auto* login = dynamic_cast<TElLoginWCl*>(dialog);
+                ASSERT_NE(login, nullptr);
+                EXPECT_EQ(login->UserName(), "DBA");
+                focused = Edited(dialog) ? Edited(dialog)->objectName() : QString();
+                if (giveUp) QTest::mouseClick(dialog->findChild<QPushButton*>("Button2"), Qt::LeftButton);
+                else Fill(dialog, {"SQL"});
+            });
+        if (!giveUp)
+            script.Then([&](QWidget* box) {
+                warning = BoxText(box);
+                Press(box, "ОК");
+            });
+        EXPECT_EQ(sys->Startup(), !giveUp);
+        EXPECT_EQ(script.Left(), 0);
+        EXPECT_EQ(text, ConnectFailed);
+        EXPECT_TRUE(details.contains("Неверное имя пользователя или пароль")) << details.toStdString();
+        EXPECT_EQ(focused, "CVLabel5");
+        EXPECT_EQ(sys->Db()->Active(), !giveUp);
+        EXPECT_EQ(sys->MainWindow() != nullptr, !giveUp);
+        // The warning compares the password without regard to case, but the one that logged in is
+        // the real "SQL".
+        EXPECT_EQ(warning, giveUp ? QString() : Warning);
+        sys.reset();
+        EXPECT_EQ(std::filesystem::exists(Inst.Marker()), !giveUp);
+    }
+}
+
+// The first attempt runs on a worker thread. The database component's events, whose handlers are
+// window code, never run there; they are the component's again once the login has ended.
+TEST_F(LoginTest, TheDatabaseEventsStayOnTheWindowsThreadWhileTheFirstAttemptRuns) {
+    Args({"UserName=DBA", "UserPwd=SQL"});
+    ReadAddCmdLine(Inst.D() + "/Garagio.addcmdline");
+    TSaDb db;
+    std::vector<std::thread::id> requests;
+    db.OnStartRequest = [&](TSaDb*) { requests.push_back(std::this_thread::get_id()); };
+    TElExceptCatcher catcher;
+    TElLogin login(db, catcher);
+    login.Start();
     TModalScript script;
-    script
-        .Then([&](QWidget* window) {
-            auto* except = dynamic_cast<TElExceptWCl*>(window);
-            ASSERT_NE(except, nullptr);
-            text = except->Text();
-            details = except->Details();
-            QTest::keyClick(except, Qt::Key_Return);
-        })
-        .Then([&](QWidget* dialog) {
-            auto* login = dynamic_cast<TElLoginWCl*>(dialog);
-            ASSERT_NE(login, nullptr);
-            EXPECT_EQ(login->UserName(), "DBA");
-            focused = Edited(dialog) ? Edited(dialog)->objectName() : QString();
-            Fill(dialog, {"SQL"});
-        })
-        .Then([&](QWidget* box) {
-            warning = BoxText(box);
-            Press(box, "ОК");
-        });
-    ASSERT_TRUE(sys->Startup());
-    EXPECT_EQ(text, ConnectFailed);
-    EXPECT_TRUE(details.contains("Неверное имя пользователя или пароль")) << details.toStdString();
-    EXPECT_EQ(focused, "CVLabel5");
-    // The warning compares the password without regard to case, but the one that logged in is
-    // the real "SQL".
-    EXPECT_EQ(warning, Warning);
+    script.Then([](QWidget* box) { Press(box, "ОК"); });
+    ASSERT_TRUE(login.Login());
+    EXPECT_EQ(script.Left(), 0);
+    TSaDs ds;
+    ds.SetSaDb(&db);
+    ds.SetDsType(dsQuery);
+    ds.SetQuerySql("SELECT 1 FROM DUMMY");
+    ds.Open();
+    ASSERT_FALSE(requests.empty());
+    for (const std::thread::id& thread : requests) EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 TEST_F(LoginTest, ANameWithoutPasswordShowsTheDialogWithTheNameFilled) {
