@@ -1,5 +1,6 @@
 #include "TDbPgCatalog.h"
 
+#include "TDbCollation.h"
 #include "TDbException.h"
 #include "TDbPg.h"
 #include "TDbSecret.h"
@@ -35,7 +36,6 @@ std::string Replace(std::string text, const std::string& marker, const std::stri
 // @DBA@ and @PUBLIC@ for the two roles as names, @DBALIT@ for the administrator's role as a literal,
 // @DB@ for the database as a name, @VERIFIER@ for the administrator's password verifier.
 const char* kCatalogue = R"SQL(
-CREATE COLLATION dblib_text FROM "C";
 CREATE TABLE sys_engine (
   name  varchar(128) NOT NULL PRIMARY KEY,
   value varchar(255)
@@ -257,6 +257,24 @@ std::string Prefix(const std::string& database) { return database + "."; }
 
 std::string Folded(const std::string& user) { return AnsiLowerCase(Trim(user)); }
 
+// The journal's texts compare as on the embedded back end (TDbCollation): ICU's collator at the
+// strength that ignores case, blanks and punctuation letters of the order. Nondeterministic, so
+// that "=" ignores case as "<" does; LIKE takes its own collation (dblib_fold) from the dialect,
+// as the server serves no LIKE on a nondeterministic one.
+std::string TextCollation(const std::string& name) {
+    return "CREATE COLLATION " + name + " (provider = icu, locale = '" + TDbCollation::Locale +
+           "-u-ks-level2-ka-noignore', deterministic = false)";
+}
+
+// Runs script as the journal's administrator account (the server's administrator may take the
+// role it made for the length of the transaction), so that what it makes is that account's.
+void AsJournalAdministrator(TDbPg& admin, const std::function<void()>& script) {
+    const std::string dba = Name(TDbPgCatalog::RoleOf(admin.Database(), "DBA"));
+    admin.Exec("GRANT " + dba + " TO CURRENT_USER;\nSET LOCAL ROLE " + dba);
+    script();
+    admin.Exec("RESET ROLE;\nREVOKE " + dba + " FROM CURRENT_USER");
+}
+
 } // namespace
 
 std::string TDbPgCatalog::RoleOf(const std::string& database, const std::string& user) {
@@ -292,6 +310,13 @@ void TDbPgCatalog::Create(TDbPg& admin, const std::string& dbaPassword, const st
     TDbSecret text(std::move(script));
     TDbTransaction tx(admin);
     admin.Exec(text.Value());
+    // A server without ICU compares the bytes, and its sysinfo says that case counts.
+    try {
+        admin.Exec(TextCollation("dblib_text"));
+    } catch (const TDbException&) {
+        admin.Exec("CREATE COLLATION dblib_text FROM \"C\"");
+        admin.Exec("UPDATE sysinfo SET case_sensitivity = 'Y'");
+    }
     // Case folding for LIKE: ICU's root locale where the server has ICU, else the C library's.
     bool folding = false;
     for (const char* how : {"(provider = icu, locale = 'und')", "FROM \"C.utf8\"", "FROM \"C.UTF-8\""}) {
@@ -310,15 +335,40 @@ void TDbPgCatalog::Create(TDbPg& admin, const std::string& dbaPassword, const st
     } catch (const TDbException&) {
         // The check then says that the server cannot do it.
     }
-    // As the journal's administrator (the server's administrator may take the role it made for the
-    // length of the transaction): what it makes, every account may use.
-    std::string pub = Name(p + "public");
-    admin.Exec("GRANT " + Name(dba) + " TO CURRENT_USER;\nSET LOCAL ROLE " + Name(dba) +
-               ";\nALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON TABLES TO " + pub +
-               ";\nALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON SEQUENCES TO " + pub);
-    if (asAdministrator) asAdministrator();
-    admin.Exec("RESET ROLE;\nREVOKE " + Name(dba) + " FROM CURRENT_USER");
+    // What the journal's administrator makes, every account may use.
+    AsJournalAdministrator(admin, [&] {
+        std::string pub = Name(p + "public");
+        admin.Exec("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON TABLES TO " + pub +
+                   ";\nALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT ALL ON SEQUENCES TO " + pub);
+        if (asAdministrator) asAdministrator();
+    });
     tx.Commit();
+}
+
+bool TDbPgCatalog::UpgradeTextCollation(TDbPg& admin) {
+    if (!IsEngineDatabase(admin)) throw TDbException(SQLE_ERROR, "в базе данных нет журнала");
+    auto rows = admin.Query("SELECT collprovider = 'i' AND NOT collisdeterministic FROM pg_catalog.pg_collation "
+                            "WHERE collname = 'dblib_text' AND collnamespace = 'public'::regnamespace");
+    if (rows.empty()) throw TDbException(SQLE_ERROR, "в журнале нет порядка сравнения текста dblib_text");
+    if (rows[0][0] == "t") return false;
+    TDbTransaction tx(admin);
+    admin.Exec(TextCollation("dblib_text_new"));
+    std::vector<std::string> moves;
+    for (const auto& row :
+         admin.Query("SELECT format('ALTER TABLE %I ALTER COLUMN %I TYPE %s COLLATE dblib_text_new', c.relname, "
+                     "a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod)) "
+                     "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                     "JOIN pg_catalog.pg_collation k ON k.oid = a.attcollation "
+                     "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' AND a.attnum > 0 "
+                     "AND NOT a.attisdropped AND k.collname = 'dblib_text' ORDER BY c.relname, a.attnum"))
+        moves.push_back(*row[0]);
+    AsJournalAdministrator(admin, [&] {
+        for (const std::string& move : moves) admin.Exec(move);
+    });
+    admin.Exec("DROP COLLATION dblib_text;\nALTER COLLATION dblib_text_new RENAME TO dblib_text;\n"
+               "UPDATE sysinfo SET case_sensitivity = 'N'");
+    tx.Commit();
+    return true;
 }
 
 bool TDbPgCatalog::IsEngineDatabase(TDbPg& db) {

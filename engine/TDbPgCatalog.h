@@ -38,6 +38,12 @@ public:
     // already.
     static void Create(TDbPg& admin, const std::string& dbaPassword,
                        const std::function<void()>& asAdministrator = nullptr);
+    // Brings a journal whose texts compare byte by byte (made before they compared as on the
+    // embedded back end) to the text collation of Create, in one transaction: the collation is
+    // made, every text column of the journal's tables moves to it (their indexes are rebuilt with
+    // them), the old one is dropped and sysinfo says again that case is ignored. False when the
+    // journal has that collation already; raises when the server has no ICU.
+    static bool UpgradeTextCollation(TDbPg& admin);
     // True when the database carries the engine's catalogue.
     static bool IsEngineDatabase(TDbPg& db);
     // True when the connection is the journal's administrator account itself.

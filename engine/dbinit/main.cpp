@@ -17,6 +17,8 @@
 //   may be replaced); 4 when it is not, and may hold journal data (it must be kept for repair).
 // garagio-dbinit --server CONNECTION [--dba-password PASSWORD] [--schema SQLFILE]
 //   The same in an empty database on a PostgreSQL server (ServerInit.h).
+// garagio-dbinit --server CONNECTION --upgrade
+//   Brings a journal on a server to the current form (ServerInit.h).
 #include "ServerInit.h"
 #include "TDbCatalog.h"
 #include "TDbException.h"
@@ -47,7 +49,8 @@ const char* kUsage =
     "Использование: garagio-dbinit ФАЙЛ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n"
     "               garagio-dbinit --upgrade ФАЙЛ --schema ФАЙЛ_SQL\n"
     "               garagio-dbinit --check ФАЙЛ [--schema ФАЙЛ_SQL]\n"
-    "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n";
+    "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ [--dba-password ПАРОЛЬ] [--schema ФАЙЛ_SQL]\n"
+    "               garagio-dbinit --server СТРОКА_СОЕДИНЕНИЯ --upgrade\n";
 
 enum ExitCode { Done = 0, Failed = 1, Usage = 2, NotUsableNoData = 3, NotUsableMayHoldData = 4 };
 
@@ -289,8 +292,8 @@ int main(int argc, char** argv) {
             return Usage;
         }
     }
-    if (file.empty() == !toServer || (check && toServer) || (upgrade && toServer) || (check && upgrade) ||
-        (upgrade && schema.empty())) {
+    if (file.empty() == !toServer || (check && toServer) || (check && upgrade) ||
+        (upgrade && !toServer && schema.empty()) || (upgrade && toServer && !schema.empty())) {
         std::fputs(kUsage, stderr);
         return Usage;
     }
@@ -305,7 +308,7 @@ int main(int argc, char** argv) {
         }
         script = all.str();
     }
-    if (toServer) return InitServer(server, password, script);
+    if (toServer) return upgrade ? UpgradeServer(server) : InitServer(server, password, script);
     if (upgrade) return Upgrade(file, script);
     return check ? Check(file, script) : Create(file, password, script);
 }

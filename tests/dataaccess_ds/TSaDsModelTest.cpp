@@ -724,7 +724,6 @@ TEST_F(TSaDsModel, FixedSeedsOverEveryShape) {
     for (size_t i = 0; i < shapes.size(); ++i) {
         uint32_t seed = uint32_t(i + 1);
         if (only && std::strtoul(only, nullptr, 10) != seed) continue;
-        if (shapes[i].Words && OnServer()) continue; // a server compares text in its byte order
         RunSeed(seed, shapes[i], shapes[i].Rows > 1000 ? 150 : 300);
     }
 }
@@ -741,7 +740,6 @@ TEST_F(TSaDsModel, SeedsFromTheEnvironment) {
         for (int i = 0; i < std::atoi(count); ++i) seeds.push_back(uint32_t(1000 + i));
     for (uint32_t seed : seeds) {
         TShape shape = ShapeFromSeed(seed);
-        if (OnServer()) shape.Words = false; // a server compares text in its byte order
         std::printf("%s\n", shape.Describe().c_str());
         std::fflush(stdout);
         RunSeed(seed, shape, ops);

@@ -1,6 +1,6 @@
-// The engine's order and equality of text: the collator itself, every SQL form that compares
-// text in a journal database, and the install step that brings a database made before the
-// collation to it.
+// The engine's order and equality of text: the collator itself, what a journal database file
+// says of it, and the install step that brings a database made before the collation to it (every
+// SQL form that compares text: TextOrderTest, on both back ends).
 #include "../engine/EngineFixture.h"
 
 #include "TDbCollation.h"
@@ -120,46 +120,6 @@ protected:
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 };
-
-TEST_F(CollationSql, EveryComparisonOfTextUsesTheCollation) {
-    Client c;
-    Connect(c);
-    for (const char* make : {"ВАЗ", "Audi", "ёлка", "Елка", "audi", "Газ", "10", "9"})
-        Exec(c, std::string("INSERT INTO tblCars (IdDate, sCarFirm) VALUES (1, '") + make + "')");
-    Exec(c, "INSERT INTO tblCars (IdDate, sCarFirm) VALUES (1, NULL)");
-    Exec(c, "INSERT INTO tblSprCarFirms (sCarFirm) VALUES ('ВАЗ')");
-    Exec(c, "INSERT INTO tblDates (dDate) VALUES ('2005-03-05')");
-    Exec(c, "COMMIT");
-    using V = std::vector<std::string>;
-    struct Case {
-        const char* sql;
-        V rows;
-    } cases[] = {
-        // The book check after a post: "ваз" is the make the book has.
-        {"SELECT COUNT(*) FROM tblSprCarFirms WHERE sCarFirm = 'ваз'", {"1"}},
-        {"SELECT COUNT(*) FROM tblSprCarFirms WHERE sCarFirm <> 'Ваз'", {"0"}},
-        // The duplicate-day check compares dates, as before.
-        {"SELECT COUNT(*) FROM tblDates WHERE dDate = '2005-03-05'", {"1"}},
-        {"SELECT COUNT(*) FROM tblDates WHERE dDate = '2005-03-06'", {"0"}},
-        {"SELECT sCarFirm FROM tblCars WHERE sCarFirm IS NOT NULL ORDER BY sCarFirm, idRec",
-         {"10", "9", "ВАЗ", "Газ", "Елка", "ёлка", "Audi", "audi"}},
-        {"SELECT sCarFirm FROM tblCars ORDER BY ISNULL(sCarFirm, ' ') DESC, idRec DESC",
-         {"audi", "Audi", "ёлка", "Елка", "Газ", "ВАЗ", "9", "10", "NULL"}},
-        {"SELECT COUNT(DISTINCT sCarFirm) FROM tblCars", {"7"}},
-        {"SELECT COUNT(*) FROM (SELECT sCarFirm FROM tblCars GROUP BY sCarFirm)", {"8"}},
-        {"SELECT MIN(sCarFirm) FROM tblCars", {"10"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm = (SELECT MAX(sCarFirm) FROM tblCars)", {"2"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm IN ('AUDI', 'газ')", {"3"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm BETWEEN 'а' AND 'Е'", {"2"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm > 'ЯЯЯ'", {"2"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE ISNULL(sCarFirm, ' ') < 'ВАЗ'", {"3"}},
-        // LIKE without wildcards finds what "=" finds.
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm LIKE 'ВаЗ'", {"1"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm LIKE 'елка'", {"1"}},
-        {"SELECT COUNT(*) FROM tblCars WHERE sCarFirm = 'елка'", {"1"}},
-    };
-    for (const Case& k : cases) EXPECT_EQ(Column(c, k.sql), k.rows) << k.sql;
-}
 
 TEST_F(CollationSql, SysinfoStillSaysTheDatabaseIgnoresCase) {
     Client c;
