@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -52,7 +53,13 @@ TCVEditExtension::TCVEditExtension(QLineEdit* edit)
     ActionTimer.setSingleShot(true);
     ActionTimer.setTimerType(Qt::PreciseTimer);
     ActionTimer.setInterval(ActionDelay);
-    connect(&ActionTimer, &QTimer::timeout, this, &TCVEditExtension::ButtonClick);
+    connect(&ActionTimer, &QTimer::timeout, this, [this] {
+        // The action may run a nested loop in which the edit box goes away.
+        QPointer<TCVEditExtension> self(this);
+        ByChange = true;
+        ButtonClick();
+        if (self) ByChange = false;
+    });
     connect(edit, &QLineEdit::textChanged, this, &TCVEditExtension::OnTextChanged);
     connect(edit, &QLineEdit::textEdited, this, &TCVEditExtension::OnTextEdited);
     Mirror->OnTyped = [this](const QString& text) { OnTextEdited(text); };

@@ -142,6 +142,9 @@ public:
     bool ButtonPressed() const { return Pressed; }
     bool ButtonHot() const { return Hot; }
     bool ActionPending() const { return ActionTimer.isActive(); }
+    // True while the button's action runs because the text changed (eoBtnActionOnChange), not
+    // because the user pressed the button.
+    bool ActionByChange() const { return ByChange; }
 
     // Runs the button's action and then OnBtnClick (not re-entered while running).
     virtual void ButtonClick();
@@ -207,6 +210,7 @@ private:
     bool Pressed = false;
     bool Hot = false;
     bool InClick = false;
+    bool ByChange = false;
     bool Conforming = false;
     bool CaretShown = false;
     std::unique_ptr<QStyle> PasswordStyle;

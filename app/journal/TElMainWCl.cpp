@@ -1,5 +1,8 @@
 #include "journal/TElMainWCl.h"
 
+#include "framework/TCVDBBook.h"
+#include "framework/TCVDBBookHotList.h"
+#include "framework/TCVDBBooks.h"
 #include "framework/TCVDBToolBar.h"
 #include "framework/TCVFrameworkSettings.h"
 #include "framework/TCVSimpleDBN.h"
@@ -16,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -105,7 +109,7 @@ TElMainWCl::TElMainWCl(TSaDb& db, const TElColumnOptions& columns, QWidget* pare
     };
 
     ConnectEvents();
-    Books.Enabled = ElSys() && ElSys()->Config() ? ElSys()->Config()->CheckNewSprValue : true;
+    AutoHotLists = columns.AutoHotLists;
 
     // The latest day, its cars loaded once the window is idle.
     TSaDs& days = Tables[jtDates].Ds;
@@ -377,6 +381,9 @@ void TElMainWCl::ConnectEvents() {
         {jtCars, bkFirms}, {jtWorks, bkWorks}, {jtDetails, bkDetails}};
     for (const auto& [table, kind] : named) {
         Tables[table].Ds.OnUpdateRecord = [this, kind = kind](TDataSet& ds, TSaDs&, TUpdateKind, TSaUpdateAction&) {
+            // The setting as it is now: the settings dialog may have changed it.
+            if (const TElConfig* config = ElSys() ? ElSys()->Config() : nullptr)
+                Books.Enabled = config->CheckNewSprValue;
             Books.NoteUpdate(kind, ds);
         };
     }
@@ -424,9 +431,23 @@ void TElMainWCl::UpdateEnabling() {
 
 void TElMainWCl::FieldButton(TCVEditExtension* extension, TField* field) {
     const int kind = field ? TElBookFill::KindOf(field->FieldName()) : -1;
-    if (kind < 0) return;
-    const std::string text = extension && extension->Edit() ? extension->Edit()->text().toStdString() : std::string();
-    Guarded([&] { Fill.OpenBook(kind, text); });
+    TCVDBBook* hotList = TElBookFill::HotListOf(kind);
+    QLineEdit* edit = extension ? extension->Edit() : nullptr;
+    if (kind < 0 || !hotList || !edit) return;
+    // Typing on while the list is open: the open list follows the text itself.
+    TCVDBBooks* books = hotList->Books();
+    if (books && books->HotList() && books->HotList()->Active()) return;
+    // The list opened while typing starts collapsed; the names list what begins with the text,
+    // the numbers what contains it, the cars only the rows shown.
+    THotListModes mode =
+        AutoHotLists && extension->ActionByChange() ? hlFilter | hlBookBtn | hlAuto : hlFilter | hlBookBtn;
+    mode |= kind == bcCarNum ? hlContains | hlPageNav : kind == bcCarOwner ? hlPrefix | hlPageNav : hlPrefix;
+    const std::string name = field->FieldName();
+    Guarded([&] {
+        const THotListResult result = hotList->HotList(
+            edit, name, mode, kind, 0, [this](TDataSet& row, QWidget*, int tag1, int) { Fill.FillIn(row, tag1); });
+        if (result == hrBook) Fill.OpenBook(kind, edit->text().toStdString());
+    });
 }
 
 void TElMainWCl::FocusGrid(TElJournalTable table) {

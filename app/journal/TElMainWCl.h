@@ -131,4 +131,6 @@ private:
     int WorksWidth = -1;
     int DatesWidth = -1;
     bool PanesPlaced = false;
+    // The name cells' hot lists open by themselves while the user types.
+    bool AutoHotLists = true;
 };

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(FilledJournalTest, ANameTheBookLacksIsOfferedOncePerPostAndACostAloneAsks
     EXPECT_EQ(Count(*Sys, "SELECT COUNT(*) FROM tblCars WHERE sCarFirm = 'Ваз'"), 1);
 
     // Without CheckNewSprValue nothing is offered.
-    Main_->BookCheck().Enabled = false;
+    Sys->Config()->CheckNewSprValue = false;
     EditRecord(jtCars, "sCarFirm", "Лада");
     EXPECT_TRUE(Seen.isEmpty());
     EXPECT_EQ(Count(*Sys, "SELECT COUNT(*) FROM tblSprCarFirms"), 1);
@@ -271,10 +272,25 @@ TEST_F(FilledJournalTest, AWorkPickedFromTheWorksBookCopiesItsNameAndPrices) {
     Exec(*Sys, "INSERT INTO tblSprWorks ( sWorkName, fWorkRubleCost, fWorkDollarCost ) VALUES ( 'Развал', 700, 25 )");
     QString title;
     TModalScript script;
+    bool listShown = false;
     script.Then([&](QWidget* host) {
         ASSERT_TRUE(TypeInto(host, "sWorkName", "Ра"));
-        // Ctrl+Enter presses the cell's button.
-        QTest::keyClick(EditorOf(host), Qt::Key_Return, Qt::ControlModifier);
+        TCVDBEdit* editor = EditorOf(host);
+        // Ctrl+Enter presses the cell's button: the works' hot list; Ctrl+Enter there asks for the
+        // whole book.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* list = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "CVDBBookHotList" && w->isVisible()) list = w;
+            if (!list) return;
+            poll.stop();
+            listShown = true;
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        });
+        poll.start();
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
     });
     script.Then([&](QWidget* book) {
         title = book->windowTitle();
@@ -291,6 +307,7 @@ TEST_F(FilledJournalTest, AWorkPickedFromTheWorksBookCopiesItsNameAndPrices) {
     Grid(*Main_, jtWorks)->setFocus();
     QTest::keyClick(Grid(*Main_, jtWorks), Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Left() == 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(listShown);
     EXPECT_EQ(title, "Выбор ( Справочник работ )");
     const std::vector<TVariant> work =
         Row(*Sys, "SELECT sWorkName, fWorkRubleCost, fWorkDollarCost, IdCar FROM tblWorks");
@@ -299,4 +316,68 @@ TEST_F(FilledJournalTest, AWorkPickedFromTheWorksBookCopiesItsNameAndPrices) {
     EXPECT_EQ(work[1].AsDouble(), 700.0);
     EXPECT_EQ(work[2].AsDouble(), 25.0) << "the hidden dollar price is copied too";
     EXPECT_EQ(work[3].AsInt64(), Car);
+}
+
+namespace {
+
+// The hot lists opening by themselves while the user types (AutoHotLists on).
+class HotListTypingTest : public FilledJournalTest {
+protected:
+    void SetUp() override {
+        FilledJournalTest::SetUp();
+        Exec(*Sys, "INSERT INTO tblSprCarFirms ( sCarFirm ) VALUES ( 'Волга' )");
+        Exec(*Sys, "INSERT INTO tblSprCarFirms ( sCarFirm ) VALUES ( 'ВАЗ 2110' )");
+    }
+    // Restarts the journal with the hot lists on.
+    void Restart() {
+        Sys.reset();
+        Auto = true;
+        Sys = StartJournal();
+        Main_ = Main(*Sys);
+    }
+    static QWidget* OpenList() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "CVDBBookHotList" && w->isVisible()) return w;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(HotListTypingTest, ACarsMakeIsPickedFromTheHotListWhileTyping) {
+    Restart();
+    QStringList shown;
+    TModalScript script;
+    bool listShown = false;
+    script.Then([&](QWidget* host) {
+        TCVDBEdit* editor = EditorOf(host);
+        // After the pause the makes beginning with the text come up under the cell, the editor
+        // keeping the focus; Down expands the list, Down again moves, Enter picks. The list runs
+        // its loop inside the editor's action: the keys come from within it.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* list = OpenList();
+            if (!list) return;
+            poll.stop();
+            listShown = true;
+            EXPECT_TRUE(editor->hasFocus());
+            QTest::keyClick(editor, Qt::Key_Down);
+            QTest::keyClick(editor, Qt::Key_Down);
+            QTest::keyClick(editor, Qt::Key_Return);
+        });
+        poll.start();
+        ASSERT_TRUE(TypeInto(host, "sCarFirm", "ваз"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listShown && OpenList() == nullptr; }));
+        shown << ValueOf(host, "sCarFirm")->text() << editor->text();
+        QTest::mouseClick(Button(host, "oBtnOK"), Qt::LeftButton);
+    });
+    OkAndConfirm(script);
+    Grid(*Main_, jtCars)->setFocus();
+    QTest::keyClick(Grid(*Main_, jtCars), Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Left() == 0 && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "ВАЗ 2110") << "the second make beginning with the text, in dictionary order";
+    EXPECT_EQ(shown[1], "ВАЗ 2110");
+    EXPECT_EQ(Count(*Sys, "SELECT COUNT(*) FROM tblCars WHERE sCarFirm = 'ВАЗ 2110'"), 1);
 }
