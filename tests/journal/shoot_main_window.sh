@@ -64,7 +64,7 @@ press "$main" Up
 press "$main" alt+2
 press "$main" Down
 sleep 1
-for scene in ${SCENES:-main car-edit}; do
+for scene in ${SCENES:-main car-edit hotlist}; do
   case "$scene" in
     main) shoot "$main" "$out/main-window.png" ;;
     car-edit)
@@ -72,6 +72,19 @@ for scene in ${SCENES:-main car-edit}; do
       press "$main" ctrl+Return
       edit="$(window "Редактирование записи")"
       shoot "$edit" "$out/main-car-edit.png"
+      press "$edit" Escape
+      ;;
+    hotlist)
+      # A new work: Ctrl+Enter in the name cell opens the works' hot list under it.
+      press "$main" alt+3
+      press "$main" ctrl+Insert
+      edit="$(window "Добавление записи")"
+      press "$edit" ctrl+Return
+      sleep 1
+      eval "$(xdotool getwindowgeometry --shell "$edit" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/\1=/p')"
+      import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 260))+${X}+${Y}" +repage "$out/main-hotlist.png"
+      echo "$out/main-hotlist.png"
+      press "$edit" Escape
       press "$edit" Escape
       ;;
   esac
