@@ -8,6 +8,7 @@
 #include "framework/TCVSimpleDBN.h"
 #include "framework/TCvDbGridPanel.h"
 #include "reports/TElCarReport.h"
+#include "shell/TElAllCarsView.h"
 #include "shell/TElConfig.h"
 #include "shell/TElStatWCl.h"
 #include "shell/TElSys.h"
@@ -235,9 +236,6 @@ void TElMainWCl::CreateCommands() {
     tables->addAction(books);
     tables->addSeparator();
     tables->addActions({about, exit});
-    // The all-cars view is not part of the program yet.
-    allCars->setEnabled(false);
-    findCar->setEnabled(false);
 
     // Вид.
     QMenu* views = bar->addMenu("&Вид");
@@ -298,6 +296,11 @@ void TElMainWCl::CreateCommands() {
     connect(cars, &QAction::triggered, this, [this] { FocusGrid(jtCars); });
     connect(works, &QAction::triggered, this, [this] { FocusGrid(jtWorks); });
     connect(details, &QAction::triggered, this, [this] { FocusGrid(jtDetails); });
+    connect(allCars, &QAction::triggered, this, [this] { Guarded([] { ElSys()->ShowAllCars(); }); });
+    connect(findCar, &QAction::triggered, this, [this] {
+        if (!HasRows(Tables[jtCars].Ds)) return;
+        Guarded([this] { ElSys()->ShowCarAmongAll(Tables[jtCars].Ds.FieldByName("idRec").AsInteger()); });
+    });
     connect(books, &QAction::triggered, this, [this] { Guarded([] { ElSys()->ShowBooks(); }); });
     connect(about, &QAction::triggered, this, [] { ElSys()->ShowAbout(); });
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -390,14 +393,26 @@ void TElMainWCl::ConnectEvents() {
     for (int i = 0; i < 4; ++i) {
         const auto table = TElJournalTable(i);
         Tables[table].Ds.AfterPost = [this, table](TDataSet& ds) {
-            // The all-cars view, once it is part of the program, is refreshed here.
+            RefreshAllCars(table);
             UpdateTotals(table);
             if (table == jtCars) Books.AfterPost(bkFirms, ds);
             else if (table == jtWorks) Books.AfterPost(bkWorks, ds);
             else if (table == jtDetails) Books.AfterPost(bkDetails, ds);
         };
-        Tables[table].Ds.AfterDelete = [this, table](TDataSet&) { UpdateTotals(table); };
+        Tables[table].Ds.AfterDelete = [this, table](TDataSet&) {
+            RefreshAllCars(table);
+            UpdateTotals(table);
+        };
     }
+}
+
+void TElMainWCl::RefreshAllCars(TElJournalTable table) {
+    TElSys* sys = ElSys();
+    if (!sys) return;
+    const int what = table == jtWorks     ? TElAllCarsView::rfWorks
+                     : table == jtDetails ? TElAllCarsView::rfDetails
+                                          : TElAllCarsView::rfCars;
+    Guarded([&] { sys->RefreshAllCars(what); });
 }
 
 TVariant TElMainWCl::CurrentKey(TElJournalTable table) {
@@ -425,6 +440,7 @@ void TElMainWCl::UpdateEnabling() {
     allowNew(Tables[jtWorks].Center, car);
     allowNew(Tables[jtDetails].Center, car);
     SetEnabled(this, "oActReportDay", day);
+    SetEnabled(this, "oActTablesFindCar", car);
     for (const char* action : {"oActReportCar", "oActReportCarPreview", "oActReportCarPrint"})
         SetEnabled(this, action, car);
 }

@@ -96,6 +96,8 @@ private:
     // The enabling that follows every data change.
     void UpdateEnabling();
     void UpdateTotals(TElJournalTable table);
+    // Asks the all-cars window to re-read what a change of the table touched.
+    void RefreshAllCars(TElJournalTable table);
     // Saves the grids' column layouts and closes the datasets (parts, works, cars, days).
     void CloseJournal();
     void FocusGrid(TElJournalTable table);

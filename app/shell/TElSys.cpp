@@ -16,6 +16,7 @@
 #include "framework/TCVDBSAISQL.h"
 #include "framework/TCVFrameworkSettings.h"
 #include "reports/TElCarReport.h"
+#include "shell/TElAllCarsView.h"
 #include "shell/TElApplication.h"
 #include "shell/TElBaseWCl.h"
 #include "shell/TElBookWCl.h"
@@ -98,6 +99,7 @@ TElSys::~TElSys() {
     FWindows.clear();
     // The journal's all-cars window goes before the main window, the books after the user
     // administration, the statistics, interactive SQL and the act after the login.
+    FAllCarsWindow.reset();
     FMainWindow.reset();
     FUserAdminWindow.reset();
     FreeBooks();
@@ -331,6 +333,29 @@ void TElSys::ShowImport() {
     if (!FIsAdmin || !FDb || !ImportWindowFactory) return;
     std::unique_ptr<QDialog> window = ImportWindowFactory();
     window->exec();
+}
+
+QWidget* TElSys::AllCarsWindow() {
+    if (!FAllCarsWindow && AllCarsWindowFactory) FAllCarsWindow = AllCarsWindowFactory();
+    return FAllCarsWindow.get();
+}
+
+void TElSys::ShowAllCars() {
+    QWidget* window = AllCarsWindow();
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TElSys::ShowCarAmongAll(int carId) {
+    ShowAllCars();
+    if (auto* view = dynamic_cast<TElAllCarsView*>(FAllCarsWindow.get())) view->LocateCar(carId);
+}
+
+void TElSys::RefreshAllCars(int what) {
+    if (!FAllCarsWindow || !FAllCarsWindow->isVisible()) return;
+    if (auto* view = dynamic_cast<TElAllCarsView*>(FAllCarsWindow.get())) view->Refresh(what);
 }
 
 void TElSys::ShowAbout() {

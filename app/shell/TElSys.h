@@ -55,6 +55,8 @@ public:
     std::function<std::unique_ptr<QWidget>()> MainWindowFactory;
     // Makes the import window of the old version's data (app/program/main.cpp); ShowImport runs it.
     std::function<std::unique_ptr<QDialog>()> ImportWindowFactory;
+    // Makes the all-cars window (app/journal/JournalProgram.cpp); the widget is a TElAllCarsView.
+    std::function<std::unique_ptr<QWidget>()> AllCarsWindowFactory;
     // Declares the reference books on Books() after the login (app/program/main.cpp: the journal's
     // six books, which it also gives the six book members below).
     std::function<void(TElSys& sys)> DeclareBooks;
@@ -85,6 +87,14 @@ public:
     TElStatWCl* StatWindow();
     // Shows the interactive SQL window (its object made on first use, on Db).
     void ShowIsql();
+    // The all-cars window, made on first use; null without its factory.
+    QWidget* AllCarsWindow();
+    // Shows the all-cars window.
+    void ShowAllCars();
+    // Shows the all-cars window on the car with that key.
+    void ShowCarAmongAll(int carId);
+    // Asks the all-cars window to re-read (TElAllCarsView::rf* bits), only while it is shown.
+    void RefreshAllCars(int what);
     // Hands an error to the program's exception window.
     void HandleException(std::exception_ptr error);
 
@@ -150,6 +160,7 @@ private:
     std::unique_ptr<TElLogin> FLogin;
     std::unique_ptr<TCVDBBooks> FBooks;
     std::unique_ptr<QWidget> FMainWindow;
+    std::unique_ptr<QWidget> FAllCarsWindow;
     std::unique_ptr<TElConfUserWCl> FUserAdminWindow;
     std::unique_ptr<TCVDBPreview> FPreview;
     std::unique_ptr<TElCarReport> FCarReport;

@@ -69,10 +69,10 @@ TEST_F(JournalWindowTest, EveryCommandHasItsCaptionShortcutAndPlace) {
     QStringList toggles;
     for (QAction* a : main.findChild<QMenu*>("oActViewToolBars")->actions()) toggles << a->text();
     EXPECT_EQ(toggles, (QStringList{"Панель 'Таблицы'", "Панель 'Запись'", "Панель 'Отчеты'"}));
-    // The import is never in the menu; the all-cars view is not there yet.
+    // The import is never in the menu.
     EXPECT_FALSE(Action(&main, "oActConfigConv")->isVisible());
     EXPECT_TRUE(Action(&main, "oActConfigISQL")->isVisible()) << "the administrator's";
-    EXPECT_FALSE(Action(&main, "oActTablesAllCars")->isEnabled());
+    EXPECT_TRUE(Action(&main, "oActTablesAllCars")->isEnabled());
 
     // Alt+3 and Alt+4 put the focus into the works and parts grids; the record toolbar follows.
     QTest::keyClick(&main, Qt::Key_3, Qt::AltModifier);
