@@ -3,7 +3,7 @@
 # build into a temporary folder, its new journal filled by garagio-gendata, started under Xvfb and
 # driven with xdotool; the screen is grabbed with imagemagick's import.
 #   tests/journal/shoot_main_window.sh BUILD_DIR [OUT_DIR]
-# OUT_DIR defaults to docs/screenshots. SCENES="main car-edit hotlist" takes only the scenes named.
+# OUT_DIR defaults to docs/screenshots. SCENES="main car-edit hotlist all-cars" takes only the scenes named.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -64,7 +64,7 @@ press "$main" Up
 press "$main" alt+2
 press "$main" Down
 sleep 1
-for scene in ${SCENES:-main car-edit hotlist}; do
+for scene in ${SCENES:-main car-edit hotlist all-cars}; do
   case "$scene" in
     main) shoot "$main" "$out/main-window.png" ;;
     car-edit)
@@ -86,6 +86,20 @@ for scene in ${SCENES:-main car-edit hotlist}; do
       echo "$out/main-hotlist.png"
       press "$edit" Escape
       press "$edit" Escape
+      ;;
+    all-cars)
+      # The all-cars window filtered by a part of the number.
+      press "$main" alt+5
+      cars="$(window "Все автомобили")"
+      xdotool windowmove --sync "$cars" 40 40 windowsize --sync "$cars" 1000 640
+      sleep 1
+      press "$cars" ctrl+n
+      filter="$(window "Частичный фильтр")"
+      xdotool windowfocus --sync "$filter"
+      xdotool type --delay 50 "12"
+      xdotool key --clearmodifiers Return
+      sleep 1
+      shoot "$cars" "$out/all-cars.png"
       ;;
   esac
 done
