@@ -26,6 +26,8 @@ TElCarNumFilterWCl::TElCarNumFilterWCl(QWidget* parent)
     CVLabel1->CVExtension()->SetCVStyle(lsSunk);
     CVLabel1->CVExtension()->SetOpts(loCanEdit | loAutoHeight);
     CVLabel1->CVExtension()->CVEditProperties()->SetEditor(Editor);
+    // Enter in the text is OK.
+    CVLabel1->CVExtension()->CVEditProperties()->Opts &= ~eoNavEnter;
     CVLabel1->setMinimumWidth(160);
     CVLabel1->setFixedHeight(CVLabel1->CVExtension()->AutoHeight());
 
