@@ -241,3 +241,54 @@ TEST_F(JournalWindowTest, ClosingAsksWithCloseConfirmAndNotWithout) {
     EXPECT_FALSE(Main(*sys)->isVisible());
     EXPECT_EQ(none.Left(), 1) << "no question";
 }
+
+TEST_F(JournalWindowTest, TheReportCommandsShowTheCurrentDayAndCar) {
+    auto sys = StartJournal();
+    Exec(*sys, "INSERT INTO tblDates ( dDate ) VALUES ( :d1 )", {TVariant::FromDateTime(Date())});
+    Exec(*sys, "INSERT INTO tblCars ( IdDate, sCarNum, sCarFirm, sCarOwner ) "
+               "VALUES ( ( SELECT MAX( idRec ) FROM tblDates ), 'А123ВС77', 'Лада', 'Иванов' )");
+    Exec(*sys, "INSERT INTO tblWorks ( IdCar, sWorkName, fWorkRubleCost ) "
+               "VALUES ( ( SELECT MAX( idRec ) FROM tblCars ), 'Мойка', 300 )");
+    TElMainWCl& main = *Main(*sys);
+    main.RereadJournal();
+    ASSERT_TRUE(Idle(main));
+
+    // Each command's window comes up modal over the journal; the step notes what it shows and
+    // closes it.
+    struct TCase {
+        const char* Action;
+        std::string Title;
+    };
+    const TCase cases[] = {
+        {"oActReportDay", "Статистика за день: " + DateToStr(Date()) + "."},
+        {"oActReportCar", "Статистика по авто: гос.номер: А123ВС77, марка: Лада, владелец: Иванов."},
+        {"oActReportAll", "Статистика по всем дням в базе данных."},
+    };
+    for (const TCase& c : cases) {
+        std::string title;
+        TModalScript script;
+        script.Then([&](QWidget* window) {
+            if (auto* stat = dynamic_cast<TElStatWCl*>(window)) title = stat->oCVLTitle->text().toStdString();
+            window->close();
+        });
+        Action(&main, c.Action)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Left() == 0 && !QApplication::activeModalWidget(); }))
+            << c.Action;
+        EXPECT_EQ(title, c.Title) << c.Action;
+    }
+    // F2 in the cars grid is the car's statistics.
+    {
+        std::string title;
+        TModalScript script;
+        script.Then([&](QWidget* window) {
+            if (auto* stat = dynamic_cast<TElStatWCl*>(window)) title = stat->oCVLTitle->text().toStdString();
+            window->close();
+        });
+        QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        Grid(main, jtCars)->setFocus();
+        QTest::keyClick(Grid(main, jtCars), Qt::Key_F2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Left() == 0 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(title, "Статистика по авто: гос.номер: А123ВС77, марка: Лада, владелец: Иванов.");
+    }
+}
