@@ -276,6 +276,18 @@ TEST_F(JournalWindowTest, TheReportCommandsShowTheCurrentDayAndCar) {
             << c.Action;
         EXPECT_EQ(title, c.Title) << c.Action;
     }
+    // The act of the current car in the preview.
+    {
+        QString title;
+        TModalScript script;
+        script.Then([&](QWidget* window) {
+            title = window->windowTitle();
+            window->close();
+        });
+        Action(&main, "oActReportCarPreview")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.Left() == 0 && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(title, "Просмотр");
+    }
     // F2 in the cars grid is the car's statistics.
     {
         std::string title;
