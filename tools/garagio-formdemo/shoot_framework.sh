@@ -6,19 +6,7 @@
 # imagemagick's import. OUT_DIR defaults to docs/screenshots. SCENES="order menu" takes only the
 # scenes named.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "$1" && pwd)"
-out="${2:-$here/../../docs/screenshots}"
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
-
-if [ -z "${DISPLAY:-}" ] || [ "${SHOOT_INSIDE:-}" != 1 ]; then
-  exec env SHOOT_INSIDE=1 xvfb-run -a -s "-screen 0 1024x700x24" "$0" "$build" "$out"
-fi
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/garagio-shoot-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-"$build/bin/garagio-dbinit" "$work/journal.db" --schema "$here/../../app/garagio.sql" >/dev/null
+. "$(dirname "$0")/shoot_prelude.sh"
 "$build/bin/garagio-gendata" -c "uid=DBA;pwd=SQL;dbf=$work/journal.db" --no-schema --cars 40 >/dev/null
 
 unset QT_QPA_PLATFORM

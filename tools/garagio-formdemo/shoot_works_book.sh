@@ -5,20 +5,8 @@
 # and a nameless one into its works book, and lets garagio-formdemo show the book in its order
 # (a missing name as two blanks). OUT_DIR defaults to docs/screenshots.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "$1" && pwd)"
-out="${2:-$here/../../docs/screenshots}"
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
-
-if [ -z "${DISPLAY:-}" ] || [ "${SHOOT_INSIDE:-}" != 1 ]; then
-  exec env SHOOT_INSIDE=1 xvfb-run -a -s "-screen 0 1024x700x24" "$0" "$build" "$out"
-fi
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/garagio-shoot-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/shoot_prelude.sh"
 connect="uid=DBA;pwd=SQL;dbf=$work/journal.db"
-"$build/bin/garagio-dbinit" "$work/journal.db" --schema "$here/../../app/garagio.sql" >/dev/null
 values=""
 for work_name in "замена колодок" "Замена масла" "ЗАМЕНА ремня ГРМ" "Ёмкость омывателя: замена" \
   "Емкость тормозной жидкости" "диагностика ходовой" "Диагностика" "развал-схождение" "Развал" \
