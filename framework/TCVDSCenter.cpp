@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 TCVDSCenter::TCVDSCenter()
     : Link(std::make_unique<TCenterDataLink>(*this)), Self(std::make_shared<TCVDSCenter*>(this)) {
@@ -228,13 +229,25 @@ void TCVDSCenter::ActiveChanged() {
     Props.Apply();
     TSaDs* sa = SaDs();
     if (!sa) return;
-    CurSort.Clear();
+    // The visible fields the dataset is ordered by, in the sequence of its order list (not of its
+    // columns), so that the grid's sort numbers and the order dialog tell the order the rows are in.
+    struct TOrdered {
+        int Position;
+        const TField* Field;
+        bool Desc;
+    };
+    std::vector<TOrdered> ordered;
     for (int i = 0; i < sa->FieldCount(); ++i) {
         const TField& field = sa->Fields(i);
         if (FieldFlags(&field) & fpHidden) continue;
         const int direction = sa->OrderDirection(field.FieldName());
-        if (direction == 1 || direction == 2) CurSort.AddField(field.FieldName(), direction == 2);
+        if (direction == 1 || direction == 2)
+            ordered.push_back({sa->Order().IndexOf(field.FieldName()), &field, direction == 2});
     }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TOrdered& a, const TOrdered& b) { return a.Position < b.Position; });
+    CurSort.Clear();
+    for (const TOrdered& item : ordered) CurSort.AddField(item.Field->FieldName(), item.Desc);
     FireEvent(ceActiveChanged);
 }
 

@@ -76,6 +76,15 @@ TEST_F(CenterSearchTest, OrderTextWithNullSubstitutesReachesTheEngine) {
     EXPECT_EQ(Center.OrderText(), "sCarFirm ' ',nope,sCarNum DESC") << "closed: the stored names as they are";
 }
 
+TEST_F(CenterSearchTest, TheCurrentOrderKeepsTheSequenceOfTheDatasetsOrder) {
+    // The make comes after the number among the columns but first in the order.
+    Link("sCarFirm ' ', sCarNum DESC");
+    EXPECT_EQ(Center.OrderText(), "sCarFirm ' ',sCarNum DESC");
+    EXPECT_EQ(Center.Sort().FieldAt(0), "sCarFirm");
+    Center.ApplyOrder();
+    EXPECT_EQ(Column("sCarFirm"), "Волга,Лада,Нива") << "applying the current order again keeps the rows in place";
+}
+
 TEST_F(CenterSearchTest, SavedOrdersAreSelectedByIndex) {
     Link();
     auto saved = std::make_unique<TSortItem>();
