@@ -9,8 +9,11 @@ src="$(cd "$(dirname "$0")/../.." && pwd)"
 
 if [ -z "${DISPLAY:-}" ] || [ "${E2E_INSIDE:-}" != 1 ]; then
   # The first display number tried comes from the process number: runs started side by side (two
-  # builds tested at once) would otherwise race for the same free number.
-  exec env E2E_INSIDE=1 xvfb-run -a -n $((100 + $$ % 400)) -s "-screen 0 1024x768x24" "$0" "$@"
+  # builds tested at once) would otherwise race for the same free number (xvfb-run reads its
+  # options in order: -n before -a, so the search for a free number starts there). The server
+  # must not reset when its last client leaves: the copies of the program start one after another,
+  # and one that connects while the server resets finds no display.
+  exec env E2E_INSIDE=1 xvfb-run -n $((100 + $$ % 400)) -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 unset QT_QPA_PLATFORM
 

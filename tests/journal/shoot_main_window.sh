@@ -12,7 +12,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 if [ -z "${DISPLAY:-}" ] || [ "${SHOOT_INSIDE:-}" != 1 ]; then
-  exec env SHOOT_INSIDE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$out"
+  exec env SHOOT_INSIDE=1 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$build" "$out"
 fi
 unset QT_QPA_PLATFORM
 
