@@ -3,7 +3,9 @@
 # build into a temporary folder, its new journal filled by garagio-gendata, started under Xvfb and
 # driven with xdotool; the screen is grabbed with imagemagick's import.
 #   tests/journal/shoot_main_window.sh BUILD_DIR [OUT_DIR]
-# OUT_DIR defaults to docs/screenshots. SCENES="main car-edit hotlist all-cars" takes only the scenes named.
+# OUT_DIR defaults to docs/screenshots. SCENES="main car-edit hotlist all-cars" takes only the scenes named;
+# the guide's scenes are warning (the well-known password's warning at the start), user-admin,
+# order, filter and new-name (the offer of a new make for the book; it adds a car, so it comes last).
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -53,7 +55,9 @@ shoot() {
 }
 
 (cd "$D" && exec ./Garagio) & pid=$!
+scenes="${SCENES:-warning main car-edit hotlist all-cars user-admin order filter new-name}"
 warning="$(window "Информация")"
+case " $scenes " in *" warning "*) shoot "$warning" "$out/guide-password-warning.png" ;; esac
 press "$warning" Return
 main="$(window "Гаражио")"
 xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1200 820
@@ -64,7 +68,7 @@ press "$main" Up
 press "$main" alt+2
 press "$main" Down
 sleep 1
-for scene in ${SCENES:-main car-edit hotlist all-cars}; do
+for scene in $scenes; do
   case "$scene" in
     main) shoot "$main" "$out/main-window.png" ;;
     car-edit)
@@ -100,6 +104,62 @@ for scene in ${SCENES:-main car-edit hotlist all-cars}; do
       xdotool key --clearmodifiers Return
       sleep 1
       shoot "$cars" "$out/all-cars.png"
+      press "$cars" ctrl+y
+      press "$cars" Escape
+      xdotool windowclose "$cars" 2>/dev/null || true
+      ;;
+    user-admin)
+      # Настройки / Логин пользователя...: the menu opened by a click on its title.
+      xdotool windowfocus --sync "$main"
+      xdotool mousemove --window "$main" 273 9 click 1
+      sleep 0.5
+      xdotool key --clearmodifiers Down Down Return
+      admin="$(window "Логин пользователя")"
+      xdotool type --delay 50 "Мастер"
+      shoot "$admin" "$out/guide-user-admin.png"
+      press "$admin" Escape
+      ;;
+    order)
+      # The cars' order dialog with the number chosen.
+      press "$main" alt+2
+      press "$main" ctrl+o
+      order="$(window "Параметры сортировки")"
+      shoot "$order" "$out/guide-order.png"
+      press "$order" Escape
+      ;;
+    filter)
+      # A filter by the current car's make (the field menu's "Фильтр по текущему"), then the dialog.
+      press "$main" alt+2
+      press "$main" Right
+      press "$main" shift+F10
+      sleep 0.5
+      xdotool key --clearmodifiers Down Down Down Return
+      sleep 1
+      press "$main" ctrl+u
+      filter="$(window "Параметры фильтрации")"
+      shoot "$filter" "$out/guide-filter.png"
+      press "$filter" Escape
+      press "$main" ctrl+y
+      ;;
+    new-name)
+      # A new car of a make the makes book lacks: after the record is written the program offers
+      # to add the make to the book.
+      press "$main" alt+2
+      press "$main" ctrl+Insert
+      edit="$(window "Добавление записи")"
+      sleep 0.5
+      xdotool type --delay 100 "A001AA"
+      xdotool key --clearmodifiers Return
+      xdotool type --delay 100 "Tesla"
+      sleep 1
+      # Owner, mileage and note to the OK button, which Enter then presses.
+      for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Return; sleep 0.4; done
+      question="$(window "Вопрос")"
+      press "$question" Return
+      sleep 1
+      question="$(window "Вопрос")"
+      shoot "$question" "$out/guide-new-name.png"
+      press "$question" Escape
       ;;
   esac
 done
