@@ -4,6 +4,7 @@
 #include "controls/TCVEditLabelExtension.h"
 #include "controls/TCVEditProperties.h"
 #include "controls/TCVLabel.h"
+#include "shell/TElDialogParts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,39 +20,23 @@ TElCarNumFilterWCl::TElCarNumFilterWCl(QWidget* parent)
 
     Editor = new TCVEditLabel(this);
     Editor->setObjectName("oCVEditLabel");
-    CVLabel1 = new TCVLabel(this);
-    CVLabel1->setObjectName("CVLabel1");
-    CVLabel1->SetHasCVExtension(true);
-    CVLabel1->CVExtension()->SetCVShape(lshBottom);
-    CVLabel1->CVExtension()->SetCVStyle(lsSunk);
-    CVLabel1->CVExtension()->SetOpts(loCanEdit | loAutoHeight);
-    CVLabel1->CVExtension()->CVEditProperties()->SetEditor(Editor);
+    CVLabel1 = NewFieldLabel(this, "CVLabel1", Editor, 0, 160);
     // Enter in the text is OK.
     CVLabel1->CVExtension()->CVEditProperties()->Opts &= ~eoNavEnter;
-    CVLabel1->setMinimumWidth(160);
-    CVLabel1->setFixedHeight(CVLabel1->CVExtension()->AutoHeight());
 
-    Button1 = new QPushButton("&OK", this);
-    Button1->setObjectName("Button1");
-    Button1->setDefault(true);
-    Button2 = new QPushButton("О&тмена", this);
-    Button2->setObjectName("Button2");
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    const TElDialogButtons buttons = NewDialogButtons(this, "&OK", "Button1", "О&тмена", "Button2");
+    Button1 = buttons.Accept;
+    Button2 = buttons.Reject;
 
     auto* field = new QHBoxLayout;
     field->setSpacing(8);
     field->addWidget(Label1);
     field->addWidget(CVLabel1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(12);
     main->addLayout(field);
-    main->addLayout(buttons);
+    main->addLayout(buttons.Row);
     setTabOrder(Editor, Button1);
     setTabOrder(Button1, Button2);
 }

@@ -5,6 +5,7 @@
 #include "controls/TCVEditProperties.h"
 #include "controls/TCVLabel.h"
 #include "controls/WindowHelpers.h"
+#include "shell/TElDialogParts.h"
 #include "shell/TElExceptCatcher.h"
 #include "shell/TElUserCatalog.h"
 
@@ -12,23 +13,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-TCVLabel* EditableLabel(QWidget* parent, const char* name, TCVLabelOpts opts, TCVEditLabel* editor) {
-    auto* label = new TCVLabel(parent);
-    label->setObjectName(name);
-    label->SetHasCVExtension(true);
-    label->CVExtension()->SetCVShape(lshBottom);
-    label->CVExtension()->SetCVStyle(lsSunk);
-    label->CVExtension()->SetOpts(loCanEdit | loAutoHeight | opts);
-    label->CVExtension()->CVEditProperties()->SetEditor(editor);
-    label->setMinimumWidth(200);
-    label->setFixedHeight(label->CVExtension()->AutoHeight());
-    return label;
-}
-
-} // namespace
 
 TElConfUserWCl::TElConfUserWCl(TSaDb& db, TElExceptCatcher& catcher, QWidget* parent)
     : TElWindow<QDialog>(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -39,9 +23,9 @@ TElConfUserWCl::TElConfUserWCl(TSaDb& db, TElExceptCatcher& catcher, QWidget* pa
 
     Editor = new TCVEditLabel(this);
     Editor->setObjectName("oCVEditLabel");
-    oCVLUserName = EditableLabel(this, "oCVLUserName", 0, Editor);
-    oCVLUserPwd1 = EditableLabel(this, "oCVLUserPwd1", loPassword, Editor);
-    oCVLUserPwd2 = EditableLabel(this, "oCVLUserPwd2", loPassword, Editor);
+    oCVLUserName = NewFieldLabel(this, "oCVLUserName", Editor);
+    oCVLUserPwd1 = NewFieldLabel(this, "oCVLUserPwd1", Editor, loPassword);
+    oCVLUserPwd2 = NewFieldLabel(this, "oCVLUserPwd2", Editor, loPassword);
     // Enter in the repetition applies the change.
     oCVLUserPwd2->CVExtension()->CVEditProperties()->Opts &= ~eoNavEnter;
 
@@ -53,13 +37,9 @@ TElConfUserWCl::TElConfUserWCl(TSaDb& db, TElExceptCatcher& catcher, QWidget* pa
     note->CVExtension()->SetCVStyle(lsEtch);
     note->setMargin(6);
 
-    OkButton = new QPushButton("&ОК", this);
-    OkButton->setObjectName("oBtnOK");
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton("О&тмена", this);
-    CancelButton->setObjectName("oBtnCancel");
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const TElDialogButtons buttons = NewDialogButtons(this, "&ОК", "oBtnOK", "О&тмена", "oBtnCancel");
+    OkButton = buttons.Accept;
+    CancelButton = buttons.Reject;
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
@@ -73,14 +53,10 @@ TElConfUserWCl::TElConfUserWCl(TSaDb& db, TElExceptCatcher& catcher, QWidget* pa
         fields->addWidget(labels[i], i, 1);
     }
     fields->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
     auto* main = new QVBoxLayout(this);
     main->addLayout(fields);
     main->addWidget(note);
-    main->addLayout(buttons);
+    main->addLayout(buttons.Row);
     setTabOrder(Editor, OkButton);
     setTabOrder(OkButton, CancelButton);
     setFixedWidth(420);

@@ -4,6 +4,7 @@
 #include "controls/TCVEditLabelExtension.h"
 #include "controls/TCVEditProperties.h"
 #include "controls/TCVLabel.h"
+#include "shell/TElDialogParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,21 +61,12 @@ TElConfigWCl::TElConfigWCl(QWidget* parent) : TElWindow<QDialog>(parent) {
     Pages->addTab(colours, "Цвет и шрифт");
     Pages->setTabVisible(1, false);
 
-    OkButton = new QPushButton("&ОК", this);
-    OkButton->setObjectName("oBtnOK");
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton("О&тмена", this);
-    CancelButton->setObjectName("oBtnCancel");
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
+    const TElDialogButtons buttons = NewDialogButtons(this, "&ОК", "oBtnOK", "О&тмена", "oBtnCancel");
+    OkButton = buttons.Accept;
+    CancelButton = buttons.Reject;
     auto* main = new QVBoxLayout(this);
     main->addWidget(Pages);
-    main->addLayout(buttons);
+    main->addLayout(buttons.Row);
     setMinimumWidth(360);
 }
 

@@ -5,29 +5,13 @@
 #include "controls/TCVEditProperties.h"
 #include "controls/TCVLabel.h"
 #include "shell/TElArt.h"
+#include "shell/TElDialogParts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-TCVLabel* EditableLabel(QWidget* parent, const char* name, TCVLabelOpts opts, TCVEditLabel* editor) {
-    auto* label = new TCVLabel(parent);
-    label->setObjectName(name);
-    label->SetHasCVExtension(true);
-    label->CVExtension()->SetCVShape(lshBottom);
-    label->CVExtension()->SetCVStyle(lsSunk);
-    label->CVExtension()->SetOpts(loCanEdit | loAutoHeight | opts);
-    label->CVExtension()->CVEditProperties()->SetEditor(editor);
-    label->setMinimumWidth(200);
-    label->setFixedHeight(label->CVExtension()->AutoHeight());
-    return label;
-}
-
-} // namespace
 
 TElLoginWCl::TElLoginWCl(QWidget* parent)
     : TElWindow<QDialog>(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -55,18 +39,14 @@ TElLoginWCl::TElLoginWCl(QWidget* parent)
 
     Editor = new TCVEditLabel(this);
     Editor->setObjectName("oCVEditLabel");
-    CVLabel4 = EditableLabel(this, "CVLabel4", 0, Editor);
-    CVLabel5 = EditableLabel(this, "CVLabel5", loPassword, Editor);
+    CVLabel4 = NewFieldLabel(this, "CVLabel4", Editor);
+    CVLabel5 = NewFieldLabel(this, "CVLabel5", Editor, loPassword);
     // Enter in the password logs in.
     CVLabel5->CVExtension()->CVEditProperties()->Opts &= ~eoNavEnter;
 
-    Button1 = new QPushButton("&Готово", this);
-    Button1->setObjectName("Button1");
-    Button1->setDefault(true);
-    Button2 = new QPushButton("&Выход", this);
-    Button2->setObjectName("Button2");
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    const TElDialogButtons buttons = NewDialogButtons(this, "&Готово", "Button1", "&Выход", "Button2");
+    Button1 = buttons.Accept;
+    Button2 = buttons.Reject;
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
@@ -81,15 +61,11 @@ TElLoginWCl::TElLoginWCl(QWidget* parent)
     top->setSpacing(12);
     top->addWidget(Image1);
     top->addLayout(fields, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(12);
     main->addLayout(top);
-    main->addLayout(buttons);
+    main->addLayout(buttons.Row);
     setTabOrder(Editor, Button1);
     setTabOrder(Button1, Button2);
 }
