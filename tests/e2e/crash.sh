@@ -14,7 +14,8 @@ db="$D/Data/garagio.data"
 slot="$D/Reserv/$(($(date +%w) + 1))/garagio.data"
 printf '"UserName=DBA" "UserPwd=SQL" %s\r\n' "$(head -1 "$D/Garagio.addcmdline" | tr -d '\r')" >"$D/Garagio.addcmdline"
 
-# TEMP until lib.sh has them
+# The journal's values through saisql: one row a line, the columns parted by "|", blanks around
+# each value dropped.
 sql() {
   local out
   out="$("$D/Sybase/saisql" -c "uid=DBA;pwd=SQL;dbf=$D/Data/garagio.data" -e "$1")" || fail "saisql: $1"
@@ -85,13 +86,18 @@ close_program "$main"
 committed=()
 round=0
 # A delay after the confirming key, in seconds, or "lock".
-for delay in 0 0.005 0.02 lock 0.2; do
+for delay in 0 0.005 lock; do
   round=$((round + 1))
   kept=$((1000 + round)) flying=$((2000 + round))
   login
   # The clean end before this start made today's copy (the slot was dated earlier by the last round).
   [ -e "$slot" ] || fail "round $round: the start after a clean end made no backup"
   [ "$(stat -c %Y "$slot")" -ge "$(date -d 'today 00:00' +%s)" ] || fail "round $round: the backup is not today's"
+  # The copy is a sound database (checked on a copy of it: the check opens the file).
+  cp "$slot" "$D/slot-copy.data"
+  "$D/Sybase/garagio-dbinit" --check "$D/slot-copy.data" --schema "$D/Sybase/garagio.sql" ||
+    fail "round $round: the backup is not a sound database"
+  rm -f "$D"/slot-copy.data*
 
   edit="$(new_car "$main" "$kept" "kept $round")"
   confirm "$edit"

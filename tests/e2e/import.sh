@@ -8,11 +8,10 @@
 # DBF30_FIXTURE is the tool that writes the DBF files (dbf30_fixture.cpp, where the records are).
 source "$(dirname "$0")/lib.sh"
 fixture="$2"
-shots="$build/e2e-artefacts/import"
-mkdir -p "$shots"
 
 db="$D/Data/garagio.data"
-# TEMP until lib.sh has them
+# The journal's values through saisql: one row a line, the columns parted by "|", blanks around
+# each value dropped.
 sql() {
   local out
   out="$("$D/Sybase/saisql" -c "uid=DBA;pwd=SQL;dbf=$D/Data/garagio.data" -e "$1")" || fail "saisql: $1"
@@ -22,6 +21,7 @@ sql() {
               print line }
        /^-+(\+-+)*$/ { rows = 1 }' <<<"$out"
 }
+# Screenshots of a window as NN-NAME.png among the script's artefacts, kept after the run.
 artefacts="$build/e2e-artefacts/$(basename "$0" .sh)"
 rm -rf "$artefacts"
 mkdir -p "$artefacts"
@@ -34,7 +34,7 @@ shot() {
   eval "$(xdotool getwindowgeometry --shell "$2" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$file"
 }
-# END TEMP
+# Waits until no window with this title is shown (30 s).
 gone() {
   for _ in $(seq 300); do
     [ "$(count "$1")" = 0 ] && return 0
