@@ -5,6 +5,8 @@
 #include "dataaccess/TSaDs.h"
 #include "db/TField.h"
 
+#include <utility>
+
 namespace {
 
 // Suspends a dataset's controls for a scope, also when the scope ends by an error.
@@ -41,11 +43,12 @@ TVariant TElDetailLink::MasterKey() const {
 void TElDetailLink::Run() {
     Tm.stop();
     const TVariant key = MasterKey();
+    const bool always = std::exchange(Stale, false);
     bool read = false;
     try {
         for (TDetail& detail : Details) {
             const int before = ReadCount;
-            Read(detail, key);
+            Read(detail, key, always);
             read = read || ReadCount != before;
         }
     } catch (...) {
@@ -55,13 +58,13 @@ void TElDetailLink::Run() {
     if (read && AfterRead) AfterRead();
 }
 
-void TElDetailLink::Read(TDetail& detail, const TVariant& key) {
+void TElDetailLink::Read(TDetail& detail, const TVariant& key, bool always) {
     TSaDs& ds = *detail.DataSet;
     const TVariant bound = key.IsNull() ? TVariant(int32_t(0)) : key;
     if (ds.Active()) {
         TVariant current;
         ds.GetParam(0, current);
-        if (!current.IsNull() && current.AsInt64() == bound.AsInt64()) return;
+        if (!always && !current.IsNull() && current.AsInt64() == bound.AsInt64()) return;
         ++ReadCount;
         TControlsSuspended suspended(ds);
         ds.SetParam(0, bound);

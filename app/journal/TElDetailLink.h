@@ -5,7 +5,9 @@
 // days) costs one re-read. The step binds the master's key to the details' first parameter and
 // re-reads each detail whose key differs, with its grid's updates suspended, going to its first
 // row. A detail opens on the first step that finds a master row and restores its grid's column
-// layout then; while the master has no row an open detail is read for key 0 (no rows).
+// layout then; while the master has no row an open detail is read for key 0 (no rows). After
+// Invalidate the next step re-reads every open detail, also one whose key is the same: the rows
+// behind the keys changed (the journal was emptied and filled anew, with keys from 1 again).
 //
 // Errors of a re-read go to OnError (the exception window); the grid's updates are resumed first.
 
@@ -36,6 +38,8 @@ public:
     TElDetailLink(TDataSet& master, std::string masterKey, std::vector<TDetail> details, QObject* parent = nullptr);
 
     void Schedule();
+    // The next step re-reads every open detail whatever its key.
+    void Invalidate() { Stale = true; }
     // The step, at once (also stops the timer).
     void Run();
 
@@ -53,11 +57,12 @@ public:
     std::function<void(std::exception_ptr error)> OnError;
 
 private:
-    void Read(TDetail& detail, const TVariant& key);
+    void Read(TDetail& detail, const TVariant& key, bool always);
 
     TDataSet& Master;
     std::string KeyField;
     std::vector<TDetail> Details;
     QTimer Tm;
     int ReadCount = 0;
+    bool Stale = false;
 };

@@ -523,6 +523,9 @@ void TElMainWCl::RereadJournal() {
         if (!days.Active()) return;
         days.Reopen();
         days.Last();
+        // The same keys may stand for other rows now: every detail is read again.
+        oTmDates->Invalidate();
+        oTmCars->Invalidate();
         oTmDates->Schedule();
     });
 }

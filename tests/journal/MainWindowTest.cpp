@@ -175,6 +175,32 @@ TEST_F(JournalWindowTest, TheDetailsFollowTheDayAndTheCarOncePerPause) {
     EXPECT_EQ(main.DataSet(jtDates).FieldByName("idRec").AsInteger(), first) << "the journal stays where it was";
 }
 
+TEST_F(JournalWindowTest, TheJournalReadAgainShowsTheRowsThatNowStandUnderTheSameKeys) {
+    // As after an import into the emptied journal: the keys start at 1 again, other rows behind them.
+    auto sys = StartJournal();
+    auto fill = [&](const std::string& number, const std::string& name) {
+        Exec(*sys, "INSERT INTO tblDates ( idRec, dDate ) VALUES ( 1, :d1 )", {TVariant::FromDateTime(Date())});
+        Exec(*sys, "INSERT INTO tblCars ( idRec, IdDate, sCarNum ) VALUES ( 1, 1, '" + number + "' )");
+        Exec(*sys, "INSERT INTO tblWorks ( IdRec, IdCar, sWorkName ) VALUES ( 1, 1, '" + name + "' )");
+        Exec(*sys, "INSERT INTO tblDetails ( IdRec, IdCar, sDetailName ) VALUES ( 1, 1, '" + name + "' )");
+    };
+    TElMainWCl& main = *Main(*sys);
+    fill("А001АА", "Мойка");
+    main.RereadJournal();
+    ASSERT_TRUE(Idle(main));
+    ASSERT_EQ(Field(main, jtCars, "sCarNum"), "А001АА");
+    ASSERT_EQ(Field(main, jtWorks, "sWorkName"), "Мойка");
+
+    for (const char* table : {"tblDetails", "tblWorks", "tblCars", "tblDates"})
+        Exec(*sys, std::string("DELETE FROM ") + table);
+    fill("В002ВВ", "Шиномонтаж");
+    main.RereadJournal();
+    ASSERT_TRUE(Idle(main));
+    EXPECT_EQ(Field(main, jtCars, "sCarNum"), "В002ВВ");
+    EXPECT_EQ(Field(main, jtWorks, "sWorkName"), "Шиномонтаж");
+    EXPECT_EQ(Field(main, jtDetails, "sDetailName"), "Шиномонтаж");
+}
+
 TEST_F(JournalWindowTest, TheLayoutAndTheControllersStatesComeBackAfterARestart) {
     auto sys = StartJournal();
     Exec(*sys, "INSERT INTO tblDates ( dDate ) VALUES ( :d1 )", {TVariant::FromDateTime(Date())});
