@@ -5,6 +5,7 @@
 // of that. Beside each, in the same run, the same keys on a QTableView over QSqlTableModel on the
 // same file with its own fetch-more behaviour: its Ctrl+End is pressed until the view shows the
 // table's last row. The summary at the end puts each figure beside its floor or rival.
+#include "TDbCollation.h"
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
 #include "dataaccess/TSaDb.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -148,8 +151,15 @@ struct QtSide {
     QtSide() {
         db = QSqlDatabase::contains("bench") ? QSqlDatabase::database("bench")
                                              : QSqlDatabase::addDatabase("QSQLITE", "bench");
-        db.setDatabaseName(QString::fromStdString(DbFile()));
-        db.open();
+        if (!db.isOpen()) {
+            db.setDatabaseName(QString::fromStdString(DbFile()));
+            db.open();
+            // The journal's text columns are in the engine's order: without it the ordered
+            // select fails and the view shows nothing.
+            QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                dblib::TDbCollation::Register(*static_cast<sqlite3**>(handle.data()));
+        }
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         view = new QTableView(&window);
@@ -160,17 +170,19 @@ struct QtSide {
         view->setModel(nullptr);
         delete model;
     }
-    void Open() {
+    // False when the select failed or found nothing.
+    bool Open() {
         model = new QSqlTableModel(nullptr, db);
         model->setTable("tblCars");
         model->setSort(model->record().indexOf("sCarNum"), Qt::AscendingOrder);
-        model->select();
+        if (!model->select()) std::fprintf(stderr, "Qt side: %s\n", model->lastError().text().toUtf8().constData());
         view->setModel(model);
         view->setCurrentIndex(model->index(0, 0));
         view->setFocus();
         SizeFor(window, view->verticalHeader()->defaultSectionSize(),
                 [this] { return view->viewport()->height() / view->verticalHeader()->defaultSectionSize(); });
         Paint();
+        return model->rowCount() > 0;
     }
     void Paint() { window.repaint(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -262,7 +274,7 @@ void BM_Grid_CtrlHomeFromTheEnd(benchmark::State& state) {
 void BM_QtView_OpenToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         QtSide q;
-        q.Open();
+        if (!q.Open()) state.SkipWithError("the Qt side shows no rows");
         benchmark::DoNotOptimize(q.model->rowCount());
     }
 }
@@ -273,7 +285,10 @@ void BM_QtView_CtrlEndToLastRow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QtSide q;
-        q.Open();
+        if (!q.Open()) {
+            state.SkipWithError("the Qt side shows no rows");
+            break;
+        }
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
         presses = q.ToLastRow();
@@ -288,7 +303,10 @@ void BM_QtView_CtrlEndToLastRow(benchmark::State& state) {
 
 void BM_QtView_PageDownX100(benchmark::State& state) {
     QtSide q;
-    q.Open();
+    if (!q.Open()) {
+        state.SkipWithError("the Qt side shows no rows");
+        return;
+    }
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -304,7 +322,10 @@ void BM_QtView_PageDownX100(benchmark::State& state) {
 
 void BM_QtView_CtrlHomeFromTheEnd(benchmark::State& state) {
     QtSide q;
-    q.Open();
+    if (!q.Open()) {
+        state.SkipWithError("the Qt side shows no rows");
+        return;
+    }
     q.ToLastRow();
     double total = 0;
     for (auto _ : state) {
@@ -356,7 +377,7 @@ int Child(const std::string& kind, const std::string& file) {
         g.Key(Qt::Key_Home, Qt::ControlModifier);
     } else {
         QtSide q;
-        q.Open();
+        if (!q.Open()) return 1;
         q.ToLastRow();
         q.Key(Qt::Key_Home, Qt::ControlModifier);
         for (int i = 0; i < 100; ++i) q.Key(Qt::Key_PageDown);
