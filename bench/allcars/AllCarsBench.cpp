@@ -136,7 +136,7 @@ struct WindowSide {
         };
         for (int guard = 0; guard < 1000 && Grid()->VisibleRowCount() < Rows; ++guard) fit(+4);
         for (int guard = 0; guard < 1000 && Grid()->VisibleRowCount() > Rows; ++guard) fit(-1);
-        Paint();
+        PaintAll();
     }
     ~WindowSide() {
         window->close();
@@ -144,7 +144,9 @@ struct WindowSide {
     }
     TSaDs& Cars() { return window->DataSet(TElCarsWCl::cpCars); }
     TCvDbGridEh* Grid() const { return window->Panel(TElCarsWCl::cpCars)->CvEhGrid(); }
-    void Paint() { window->repaint(); }
+    // The cars pane, which is what a key in its grid changes (the works and parts follow later).
+    void Paint() { window->Panel(TElCarsWCl::cpCars)->repaint(); }
+    void PaintAll() { window->repaint(); }
     // Until the deferred re-read of the current car's works and parts has run.
     void Settle() {
         while (window->DetailLink().Timer().isActive()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -157,7 +159,7 @@ struct WindowSide {
     void KeyAndDetails(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         Key(key, mods);
         Settle();
-        Paint();
+        PaintAll();
     }
 };
 
@@ -239,10 +241,11 @@ void BM_Window_OpenToFirstPaint(benchmark::State& state) {
         state.PauseTiming();
         w.window->close(); // hides the window and closes its datasets
         state.ResumeTiming();
+        const int64_t before = w.Cars().FetchedRows();
         w.window->show(); // opens the cars
-        w.Paint();
+        w.PaintAll();
         state.PauseTiming();
-        fetched = w.Cars().FetchedRows();
+        fetched = w.Cars().FetchedRows() - before;
         w.Settle();
         state.ResumeTiming();
     }
