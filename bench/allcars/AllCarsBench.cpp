@@ -9,7 +9,9 @@
 // same keys on a QTableView over a QSqlQueryModel of the same join in the same order on the same
 // file, with Qt's own fetch-more behaviour: its Ctrl+End is pressed until the view shows the last
 // row. The method is that of the grid benchmark: each key is a QTest key click on the grid
-// followed by a repaint of the window. The summary at the end puts each figure beside its rival.
+// followed by a repaint of the cars pane it changed. The window's figures are taken five times (the
+// Qt view's Ctrl+End, which takes minutes, once); the summary at the end puts the median of each
+// beside its rival.
 #include "TJournalGen.h"
 #include "TJournalSchema.h"
 #include "dataaccess/TSaDb.h"
@@ -33,6 +35,7 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -107,10 +111,17 @@ std::string& ChildFile() {
 }
 const std::string& DbFile() { return ChildFile().empty() ? J().file : ChildFile(); }
 
-// Figures for the summary, in milliseconds (or MB, or rows).
-std::map<std::string, double>& Figures() {
-    static std::map<std::string, double> figures;
+// Figures for the summary, in milliseconds (or MB, or rows): each repetition's value.
+std::map<std::string, std::vector<double>>& Figures() {
+    static std::map<std::string, std::vector<double>> figures;
     return figures;
+}
+void Record(const std::string& name, double value) { Figures()[name].push_back(value); }
+// The median of the repetitions' values.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -273,8 +284,8 @@ void BM_Window_CtrlEnd(benchmark::State& state) {
     if (!w.Cars().Eof()) state.SkipWithError("Ctrl+End did not reach the last car");
     state.counters["rows_fetched"] = double(fetched);
     state.counters["rows_in_view"] = w.Grid()->VisibleRowCount();
-    Figures()["window Ctrl+End"] = total / double(state.iterations());
-    Figures()["window Ctrl+End rows"] = double(fetched);
+    Record("window Ctrl+End", total / double(state.iterations()));
+    Record("window Ctrl+End rows", double(fetched));
 }
 
 void BM_Window_CtrlEndWithDetails(benchmark::State& state) {
@@ -288,7 +299,7 @@ void BM_Window_CtrlEndWithDetails(benchmark::State& state) {
         w.KeyAndDetails(Qt::Key_End, Qt::ControlModifier);
         total += Ms(std::chrono::steady_clock::now() - t0);
     }
-    Figures()["window Ctrl+End with details"] = total / double(state.iterations());
+    Record("window Ctrl+End with details", total / double(state.iterations()));
 }
 
 void BM_Window_PageDownX100(benchmark::State& state) {
@@ -304,7 +315,7 @@ void BM_Window_PageDownX100(benchmark::State& state) {
         total += Ms(std::chrono::steady_clock::now() - t0);
     }
     state.counters["ms_per_PageDown"] = total / double(state.iterations()) / 100.0;
-    Figures()["window PageDown"] = total / double(state.iterations()) / 100.0;
+    Record("window PageDown", total / double(state.iterations()) / 100.0);
 }
 
 // --- The same keys on the Qt view ---
@@ -332,11 +343,11 @@ void BM_QtView_CtrlEndToLastRow(benchmark::State& state) {
         total += Ms(std::chrono::steady_clock::now() - t0);
         state.PauseTiming();
         state.counters["rows"] = q.model->rowCount();
-        Figures()["qt Ctrl+End rows"] = q.model->rowCount();
+        Record("qt Ctrl+End rows", q.model->rowCount());
         state.ResumeTiming();
     }
     state.counters["presses"] = presses;
-    Figures()["qt Ctrl+End"] = total / double(state.iterations());
+    Record("qt Ctrl+End", total / double(state.iterations()));
 }
 
 void BM_QtView_PageDownX100(benchmark::State& state) {
@@ -355,7 +366,7 @@ void BM_QtView_PageDownX100(benchmark::State& state) {
         total += Ms(std::chrono::steady_clock::now() - t0);
     }
     state.counters["ms_per_PageDown"] = total / double(state.iterations()) / 100.0;
-    Figures()["qt PageDown"] = total / double(state.iterations()) / 100.0;
+    Record("qt PageDown", total / double(state.iterations()) / 100.0);
 }
 
 // --- Peak memory of a process doing all the keys ---
@@ -373,14 +384,14 @@ void BM_Window_ProcessPeakMemory(benchmark::State& state) {
     double mb = 0;
     for (auto _ : state) mb = ChildPeakMb(state, "window");
     state.counters["peak_MB"] = mb;
-    Figures()["window peak MB"] = mb;
+    Record("window peak MB", mb);
 }
 
 void BM_QtView_ProcessPeakMemory(benchmark::State& state) {
     double mb = 0;
     for (auto _ : state) mb = ChildPeakMb(state, "qt");
     state.counters["peak_MB"] = mb;
-    Figures()["qt peak MB"] = mb;
+    Record("qt peak MB", mb);
 }
 
 int Child(const std::string& kind, const std::string& file) {
@@ -408,8 +419,10 @@ int Child(const std::string& kind, const std::string& file) {
 }
 
 void Summary() {
-    std::map<std::string, double>& f = Figures();
-    std::fprintf(stderr, "\nsummary at %lld cars, %d rows in view:\n", (long long)J().cars, Rows);
+    std::map<std::string, double> f;
+    for (const auto& [name, values] : Figures()) f[name] = Median(values);
+    std::fprintf(stderr, "\nsummary at %lld cars, %d rows in view (medians of the repetitions):\n", (long long)J().cars,
+                 Rows);
     if (f.count("window Ctrl+End") && f.count("qt Ctrl+End"))
         std::fprintf(stderr,
                      "  Ctrl+End to the last page: all-cars window %.2f ms (%.0f rows fetched); QTableView over "
@@ -429,13 +442,13 @@ void Summary() {
 
 } // namespace
 
-BENCHMARK(BM_Window_OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_QtView_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Window_CtrlEnd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Window_CtrlEndWithDetails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Window_CtrlEnd)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Window_CtrlEndWithDetails)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_QtView_CtrlEndToLastRow)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Window_PageDownX100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtView_PageDownX100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Window_PageDownX100)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_QtView_PageDownX100)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_Window_ProcessPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QtView_ProcessPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
