@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev libshp-dev libpq-dev postgresql libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
-  xvfb xauth xdotool poppler-utils
+  xvfb xauth xdotool poppler-utils imagemagick
 )
 
 missing=()

@@ -84,3 +84,71 @@ ended() {
   done
   fail "$2 did not end"
 }
+
+# Cyrillic letters on spare keycodes of the X server's keyboard map, set before any copy of the
+# program starts: xdotool then finds every letter in the map and never rebinds a keycode for the
+# moment of a press, which a program reading the changed map late would lose.
+e2e_cyrillic_keys() {
+  local map="$D/keymap.xkb" extra="" i=0 k l
+  local letters=(a be ve ghe de ie io zhe ze i shorti ka el em en o pe er es te u ef ha tse che sha shcha
+                 hardsign yeru softsign e yu ya)
+  xkbcomp -xkb "$DISPLAY" "$map" 2>/dev/null
+  # The keycodes that no symbol uses, or only a multimedia key's (XF86...), which no script presses:
+  # names (aliases resolved) to numbers, then the numbers that other symbols take.
+  for k in $(awk '
+      /^xkb_keycodes/ { s = "codes" } /^xkb_symbols/ { s = "symbols" } /^};/ { s = "" }
+      s == "codes" && match($0, /^ *<[^>]+> *= *[0-9]+;/) { split($0, a, /[<> =;]+/); code[a[2]] = a[3] }
+      s == "codes" && match($0, /^ *alias *<[^>]+> *= *<[^>]+>;/) { split($0, a, /[<> =;]+/); alias[a[3]] = a[4] }
+      s == "symbols" && match($0, /key *<[^>]+>/) {
+        n = substr($0, RSTART, RLENGTH); gsub(/key *<|>/, "", n); if (n in alias) n = alias[n]
+        if (match($0, /\[[^]]*\]/)) { syms = substr($0, RSTART + 1, RLENGTH - 2); gsub(/XF86[A-Za-z0-9_]*|NoSymbol|[ ,]/, "", syms) }
+        else syms = "x"
+        if (syms != "") used[code[n]] = 1 }
+      END { for (n in code) if (!(code[n] in used) && code[n] > 8) print code[n], n }' "$map" | sort -n | cut -d' ' -f2); do
+    [ "$i" -lt ${#letters[@]} ] || break
+    l="${letters[$i]}"
+    extra+="    key <$k> { [ Cyrillic_$l, Cyrillic_${l^^} ] };"$'\n'
+    i=$((i + 1))
+  done
+  [ "$i" = ${#letters[@]} ] || fail "the keyboard map has no room for the Cyrillic letters"
+  awk -v extra="$extra" '/^xkb_symbols/ { s = 1 } s && /^};/ { printf "%s", extra; s = 0 } { print }' "$map" >"$map.new"
+  xkbcomp -w 0 "$map.new" "$DISPLAY" 2>/dev/null
+}
+e2e_cyrillic_keys
+
+# Types a text (Cyrillic too) into the window that has the focus.
+type_text() { xdotool type --clearmodifiers --delay 40 -- "$1"; }
+
+# The administrator's password as the journal has it now; a script that changes it sets this.
+dba_pwd="${E2E_DBA_PWD:-SQL}"
+# Runs a statement on the installed journal through the engine's own tool and prints the values it
+# answers: one row a line, the columns parted by "|", blanks around each value dropped (nothing for
+# a statement without a result). Fails when the tool does.
+sql() {
+  local out
+  out="$("$D/Sybase/saisql" -c "uid=DBA;pwd=$dba_pwd;dbf=$D/Data/garagio.data" -e "$1")" || fail "saisql: $1"
+  awk '/^\(строк: [0-9]+\)$/ { rows = 0 }
+       rows { n = split($0, v, / \| /); line = ""
+              for (i = 1; i <= n; i++) { gsub(/^ +| +$/, "", v[i]); line = line (i > 1 ? "|" : "") v[i] }
+              print line }
+       /^-+(\+-+)*$/ { rows = 1 }' <<<"$out"
+}
+
+# Saves the screen (or the window given as the second argument) as NN-NAME.png into the artefacts
+# folder of the script, $build/e2e-artefacts/<script>, which is kept after the run.
+artefacts="$build/e2e-artefacts/$(basename "$0" .sh)"
+rm -rf "$artefacts"
+mkdir -p "$artefacts"
+shots=0
+shot() {
+  local file x y
+  shots=$((shots + 1))
+  file="$artefacts/$(printf '%02d' "$shots")-$1.png"
+  if [ -n "${2:-}" ]; then
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$2" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$file"
+  else
+    import -window root "$file"
+  fi
+}
