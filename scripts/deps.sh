@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev libshp-dev libpq-dev postgresql libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
+  qt6-translations-l10n
   xvfb xauth xdotool poppler-utils imagemagick
 )
 

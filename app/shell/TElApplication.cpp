@@ -1,8 +1,15 @@
 #include "shell/TElApplication.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <cstdio>
 
-TElApplication::TElApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TElApplication::TElApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    if (PlatformTexts.load(QLocale(QLocale::Russian, QLocale::Russia), "qtbase", "_",
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&PlatformTexts);
+}
 
 TElApplication* TElApplication::Instance() { return qobject_cast<TElApplication*>(QCoreApplication::instance()); }
 

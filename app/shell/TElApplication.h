@@ -2,9 +2,12 @@
 // The program's application object: the platform's application with its exception handling. An
 // error that escapes an event handler (a command, a button, a timer) is caught here and handed to
 // the handler that the application system installs (the exception catcher); the program then
-// goes on where the event loop resumes.
+// goes on where the event loop resumes. The platform's own texts (the file dialog, the edit
+// boxes' context menu) are shown in Russian like the program's, from the system's translation of
+// the toolkit when it is installed.
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <exception>
 #include <functional>
@@ -28,4 +31,5 @@ public:
 
 private:
     TExceptionHandler Handler;
+    QTranslator PlatformTexts;
 };

@@ -7,7 +7,9 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QToolBar>
 #include <QWidget>
 
@@ -158,7 +160,16 @@ void TElBaseWCl::LoadLayout(TReg* store) {
         const bool maximized = store->ReadBool(key + "\\MaxSize", Self->isMaximized());
         int32_t rect[4] = {Self->x(), Self->y(), Self->width(), Self->height()};
         int32_t saved[4];
-        if (store->ReadBytes(key + "\\Rect", saved, RectSize) >= RectSize) std::memcpy(rect, saved, RectSize);
+        if (store->ReadBytes(key + "\\Rect", saved, RectSize) >= RectSize) {
+            std::memcpy(rect, saved, RectSize);
+        } else {
+            // The designed size was drawn for a screen the window fits on: on a smaller desktop
+            // the window comes up no larger than the desktop, so that its edges can be reached.
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect desk = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+            rect[2] = std::min<int32_t>(rect[2], desk.width());
+            rect[3] = std::min<int32_t>(rect[3], desk.height());
+        }
         const QRect fitted = FitRectOnDesktop(rect[0], rect[1], rect[2], rect[3]);
         Self->move(fitted.topLeft());
         Self->resize(fitted.size());

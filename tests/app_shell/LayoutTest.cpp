@@ -116,6 +116,22 @@ TEST_F(LayoutTest, AShortRectFallsBackToTheDesignedBounds) {
     EXPECT_EQ(QRect(window.pos(), window.size()), QRect(100, 100, 600, 400));
 }
 
+// Without a saved rectangle a window designed taller or wider than the desktop (1024 x 768 here)
+// comes up within it; a saved one keeps its size (it is pulled back onto the desktop only).
+TEST_F(LayoutTest, ADesignedSizeBeyondTheDesktopIsCutToItUnlessTheSizeWasSaved) {
+    {
+        TTestWCl window;
+        window.setGeometry(200, 100, 760, 900);
+        window.LoadLayout(&Store());
+        EXPECT_EQ(QRect(window.pos(), window.size()), QRect(200, 0, 760, 768));
+    }
+    WriteRect(Store(), "Forms\\TestWCl\\Rect", 10, 10, 700, 800);
+    TTestWCl window;
+    window.setGeometry(200, 100, 760, 900);
+    window.LoadLayout(&Store());
+    EXPECT_EQ(window.size(), QSize(700, 800));
+}
+
 TEST_F(LayoutTest, ToolbarPositionsAreKeptUnderTheirOwnNames) {
     {
         TTestWCl window;

@@ -19,6 +19,8 @@
 #include "shell/TElSplashWCl.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -238,4 +240,14 @@ TEST_F(ConfigTest, TheDialogChangesTheSettingsWhichReachTheStoreAtShutdown) {
     });
     EXPECT_FALSE(sys->Config()->ShowDialog());
     EXPECT_FALSE(sys->Config()->HideDollars);
+}
+
+TEST(Application, ThePlatformsOwnDialogsSpeakRussian) {
+    TestApp();
+    QFileDialog dialog(nullptr, "Сохранить в PDF");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto* lookIn = dialog.findChild<QLabel*>("lookInLabel");
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), "Look in:");
 }
