@@ -39,35 +39,44 @@ uint32_t TDbLike::Next(std::string_view s, size_t& k) {
 }
 
 bool TDbLike::Match(std::string_view pattern, std::string_view text, uint32_t escape) {
-    // Decode both once; then the usual two-pointer match with backtracking to the last "%".
+    // The pattern is decoded once, into a buffer each thread keeps (the function runs for every
+    // row a query reads); the text is decoded as the match walks it, so nothing is allocated per
+    // row. The usual two-pointer match, backtracking to the last "%".
     struct Item {
         uint32_t c;
         bool literal;
     };
-    std::vector<Item> p;
+    thread_local std::vector<Item> p;
+    p.clear();
     for (size_t k = 0; k < pattern.size();) {
         uint32_t c = Next(pattern, k);
         if (escape && c == escape && k < pattern.size()) p.push_back({Fold(Next(pattern, k)), true});
         else p.push_back({c == '%' || c == '_' ? c : Fold(c), !(c == '%' || c == '_')});
     }
-    std::vector<uint32_t> t;
-    for (size_t k = 0; k < text.size();) t.push_back(Fold(Next(text, k)));
+    auto anyRun = [&](size_t i) { return i < p.size() && !p[i].literal && p[i].c == '%'; };
+    // i: pattern item; j: byte offset in the text; star, mark: the last "%" and where its run ends.
     size_t i = 0, j = 0, star = SIZE_MAX, mark = 0;
-    while (j < t.size()) {
-        if (i < p.size() && !p[i].literal && p[i].c == '%') {
+    while (j < text.size()) {
+        if (anyRun(i)) {
             star = i++;
             mark = j;
-        } else if (i < p.size() && ((!p[i].literal && p[i].c == '_') || (p[i].literal && p[i].c == t[j]))) {
+            if (i == p.size()) return true; // a "%" at the end takes the rest of the text
+            continue;
+        }
+        size_t next = j;
+        const uint32_t c = Fold(Next(text, next));
+        if (i < p.size() && (p[i].literal ? p[i].c == c : p[i].c == '_')) {
             ++i;
-            ++j;
+            j = next;
         } else if (star != SIZE_MAX) {
             i = star + 1;
-            j = ++mark;
+            Next(text, mark);
+            j = mark;
         } else {
             return false;
         }
     }
-    while (i < p.size() && !p[i].literal && p[i].c == '%') ++i;
+    while (anyRun(i)) ++i;
     return i == p.size();
 }
 

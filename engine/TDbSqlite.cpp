@@ -108,15 +108,31 @@ void LikeBoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!es.empty()) escape = TDbLike::Next(es, k);
     }
     const char* p = (const char*)sqlite3_value_text(argv[0]);
-    std::string pattern(p ? p : "", (size_t)sqlite3_value_bytes(argv[0]));
+    std::string_view pattern(p ? p : "", (size_t)sqlite3_value_bytes(argv[0]));
+    // A statement asks for the low and then the high bound of the same pattern: both come from
+    // one computation, kept for the next call of the thread.
+    struct TLast {
+        TDbLikeBound::Order Order;
+        uint32_t Escape = 0;
+        std::string Pattern, Low, Upper;
+        bool Valid = false, Bounded = false;
+    };
+    thread_local TLast last;
     try {
-        std::string low, upper;
-        if (!TDbLikeBound::Bounds(pattern, escape, low, upper, function->Order)) {
+        if (!last.Valid || last.Order != function->Order || last.Escape != escape || last.Pattern != pattern) {
+            last.Valid = false;
+            last.Pattern.assign(pattern);
+            last.Bounded = TDbLikeBound::Bounds(last.Pattern, escape, last.Low, last.Upper, function->Order);
+            last.Order = function->Order;
+            last.Escape = escape;
+            last.Valid = true;
+        }
+        if (!last.Bounded) {
             if (function->High) sqlite3_result_zeroblob(ctx, 0);
             else sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
             return;
         }
-        const std::string& bound = function->High ? upper : low;
+        const std::string& bound = function->High ? last.Upper : last.Low;
         sqlite3_result_text(ctx, bound.data(), (int)bound.size(), SQLITE_TRANSIENT);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);

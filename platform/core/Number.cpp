@@ -9,27 +9,74 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The significant digits of a value (no trailing zeros, "0" for zero) and the power of ten of
+// the first one, as to_chars writes them in scientific form: "-d.ddde+XX".
+struct TDecimal {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+TDecimal Decimal(double value, int precision) {
+    char buf[64];
+    const auto [end, ec] = precision < 0
+                               ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific)
+                               : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+    TDecimal d;
+    const char* p = buf;
+    if (ec != std::errc()) return d;
+    if (*p == '-') {
+        d.Negative = true;
+        ++p;
+    }
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') d.Digits += *p;
+    if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, d.Exponent);
+    while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
+    return d;
+}
+
+} // namespace
 
 std::string FloatToStr(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    std::string s = buf;
-    // "1.5E+20" -> "1.5E20", "1E-07" -> "1E-7".
-    size_t e = s.find('E');
-    if (e != std::string::npos) {
-        std::string mantissa = s.substr(0, e);
-        std::string exponent = s.substr(e + 1);
-        bool negative = !exponent.empty() && exponent[0] == '-';
-        if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) exponent.erase(0, 1);
-        while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
-        s = mantissa + "E" + (negative ? "-" : "") + exponent;
+    // As printf's "%.15G" in the C locale, whatever the process's locale, and without printf's
+    // cost (the grids format every number they show this way). The shortest digits that read back
+    // as a normal value lie within half its unit of precision, closer than any other 15-digit
+    // number: when there are at most 15 of them they are what rounding to 15 gives, so only longer
+    // ones (and the imprecise values below the normal range) are rounded to 15.
+    constexpr int Precision = 15;
+    const bool normal = value == 0 || std::fabs(value) >= std::numeric_limits<double>::min();
+    TDecimal d = Decimal(value, normal ? -1 : Precision - 1);
+    if (d.Digits.size() > size_t(Precision)) d = Decimal(value, Precision - 1);
+    if (d.Digits.empty()) return "0";
+    const char sep = FormatSettings().DecimalSeparator;
+    std::string s = d.Negative ? "-" : "";
+    const int x = d.Exponent;
+    if (x < -4 || x >= Precision) {
+        // "1.5E20", "1E-7"
+        s += d.Digits[0];
+        if (d.Digits.size() > 1) s += sep + d.Digits.substr(1);
+        s += "E" + std::to_string(x);
+    } else if (x < 0) {
+        s += "0";
+        s += sep;
+        s += std::string(size_t(-x - 1), '0') + d.Digits;
+    } else {
+        const size_t whole = size_t(x) + 1;
+        if (d.Digits.size() <= whole) {
+            s += d.Digits + std::string(whole - d.Digits.size(), '0');
+        } else {
+            s += d.Digits.substr(0, whole);
+            s += sep;
+            s += d.Digits.substr(whole);
+        }
     }
-    char sep = FormatSettings().DecimalSeparator;
-    if (sep != '.')
-        for (char& c : s)
-            if (c == '.') c = sep;
     return s;
 }
 

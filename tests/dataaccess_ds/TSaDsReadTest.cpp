@@ -247,6 +247,66 @@ TEST_F(TSaDsRead, WhereParametersAndTheFilterTreeNarrowTheTable) {
     EXPECT_EQ(Id(ds), 50);
 }
 
+// A list that follows typing reopens with a new value of the same condition: the statement is
+// prepared once and opened again with the new value; a new text (another kind of condition,
+// another order) is prepared anew; a change of the schema in between changes nothing of the rows.
+// Every prepare takes the next of the process's cursor numbers, so a statement prepared now and
+// then tells how many were prepared in between.
+TEST_F(TSaDsRead, ReopeningTheSameTextKeepsThePreparedStatementAndBindsTheNewValues) {
+    MakeCars(200); // numbers A0001..A0200, id 201 - number
+    TSaDs ds;
+    KeyedCars(ds);
+    auto preparedSoFar = [&] {
+        TSaDsBase probe(&Db.DbBase());
+        probe.Prepare("SELECT 1", TSaDsBase::cfNoScroll, nullptr);
+        return std::stoi(probe.CursorName().substr(2));
+    };
+    auto rows = [&] {
+        std::vector<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next()) ids.push_back(Id(ds));
+        return ids;
+    };
+    auto search = [&](int kind, const std::string& value) {
+        ds.Filter().Clear();
+        ds.Filter().AddCond(nullptr, kind, TVariant(value), "sCarNum");
+        if (ds.Active()) ds.Reopen();
+        else ds.Open();
+        return rows();
+    };
+    auto ids = [](int fromNum, int toNum) { // the ids of the numbers fromNum..toNum, in number order
+        std::vector<int> out;
+        for (int n = fromNum; n <= toNum; ++n) out.push_back(201 - n);
+        return out;
+    };
+    EXPECT_EQ(search(TSaFlt::ckLike, "A01%"), ids(100, 199));
+    int before = preparedSoFar();
+    EXPECT_EQ(search(TSaFlt::ckLike, "A002%"), ids(20, 29));
+    EXPECT_EQ(search(TSaFlt::ckLike, "A0199%"), ids(199, 199));
+    EXPECT_EQ(search(TSaFlt::ckLike, "B%"), ids(1, 0));
+    EXPECT_EQ(search(TSaFlt::ckLike, "A01%"), ids(100, 199));
+    EXPECT_EQ(preparedSoFar(), before + 1) << "only the probe itself was prepared";
+
+    // Another kind of condition is another text, prepared once for the searches that follow.
+    before = preparedSoFar();
+    EXPECT_EQ(search(TSaFlt::ckEqual, "A0150"), ids(150, 150));
+    EXPECT_EQ(search(TSaFlt::ckEqual, "A0007"), ids(7, 7));
+    EXPECT_EQ(preparedSoFar(), before + 2);
+
+    // A schema change and new rows between two openings of the prepared text.
+    Exec("CREATE INDEX ixCarsRun ON tblCars (iRun)");
+    Exec("INSERT INTO tblCars (idRec, sCarNum, iRun) VALUES (1000, 'A0007', 5)");
+    before = preparedSoFar();
+    EXPECT_EQ(search(TSaFlt::ckEqual, "A0007"), (std::vector<int>{194, 1000}));
+    EXPECT_EQ(search(TSaFlt::ckEqual, "A0008"), ids(8, 8));
+    EXPECT_EQ(preparedSoFar(), before + 1);
+
+    // Another order is another text too; the rows follow it.
+    ds.SetTblOrder("iRun");
+    before = preparedSoFar();
+    EXPECT_EQ(search(TSaFlt::ckEqual, "A0007"), (std::vector<int>{1000, 194}));
+    EXPECT_EQ(preparedSoFar(), before + 2);
+}
+
 TEST_F(TSaDsRead, QueryModeScrollsRefreshesAndFetchesAll) {
     MakeCars(100);
     for (TSaCursorType type : {cDynScroll, cInsensitive, cNoScroll}) {

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 using dblib::TDbDialect;
 using dblib::TDbSql;
 
@@ -143,7 +147,58 @@ TEST(Like, CyrillicAndLatinWithoutRegardToCase) {
         {"abc", "abd", false},
         {"%a%b%c", "xaxxbxxc", true},
         {"%a%b%c", "xaxxbxx", false},
+        // The text is decoded as the match walks it: backtracking over two-byte letters, a "%" at
+        // the end after a partial match, "_" for one whole letter.
+        {"%ка", "какака", true},
+        {"%каб", "какакаб", true},
+        {"%аб_", "ааабв", true},
+        {"%аб_", "ааабвг", false},
+        {"За%", "ЗАМЕНА", true},
+        {"За%", "Зб", false},
+        {"За%", "З", false},
+        {"%б%", "ааа", false},
+        {"%%", "x", true},
+        {"_%", "", false},
+        {"%_", "я", true},
+        {"\\\\%", "\\x", true},
+        {"\xff_", "\xff\xd0\x90", true}, // a stray byte stands for itself
     };
     for (const auto& c : cases)
         EXPECT_EQ(dblib::TDbLike::Match(c.pattern, c.text, '\\'), c.match) << c.pattern << " / " << c.text;
+}
+
+// The match walks the text once with backtracking; a plain recursive matcher over decoded letters
+// is the reference for random patterns and texts of letters that fold and of bytes that are no
+// UTF-8.
+TEST(Like, AgreesWithARecursiveMatcherOnRandomPatterns) {
+    using dblib::TDbLike;
+    auto decode = [](const std::string& s) {
+        std::vector<uint32_t> out;
+        for (size_t k = 0; k < s.size();) out.push_back(TDbLike::Next(s, k));
+        return out;
+    };
+    // Escape "!" before any character makes it literal.
+    auto reference = [&](const std::string& pattern, const std::string& text) {
+        const std::vector<uint32_t> p = decode(pattern), t = decode(text);
+        auto match = [&](auto&& self, size_t i, size_t j) -> bool {
+            if (i == p.size()) return j == t.size();
+            if (p[i] == '!' && i + 1 < p.size())
+                return j < t.size() && TDbLike::Fold(p[i + 1]) == TDbLike::Fold(t[j]) && self(self, i + 2, j + 1);
+            if (p[i] == '%') return self(self, i + 1, j) || (j < t.size() && self(self, i, j + 1));
+            if (j == t.size()) return false;
+            return (p[i] == '_' || TDbLike::Fold(p[i]) == TDbLike::Fold(t[j])) && self(self, i + 1, j + 1);
+        };
+        return match(match, 0, 0);
+    };
+    const std::vector<std::string> letters = {"а", "А", "б", "Ё", "ё", "a", "B", "b", "%", "_", "!", "\xff", "\xd0"};
+    std::mt19937 rng(20261217);
+    auto random = [&](size_t max) {
+        std::string s;
+        for (size_t n = rng() % (max + 1); n > 0; --n) s += letters[rng() % letters.size()];
+        return s;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const std::string pattern = random(5), text = random(8);
+        ASSERT_EQ(TDbLike::Match(pattern, text, '!'), reference(pattern, text)) << pattern << " / " << text;
+    }
 }
