@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -17,7 +18,8 @@ namespace {
 // the first one, as to_chars writes them in scientific form: "-d.ddde+XX".
 struct TDecimal {
     bool Negative = false;
-    std::string Digits;
+    char Digits[24];
+    int Count = 0;
     int Exponent = 0;
 };
 
@@ -27,16 +29,16 @@ TDecimal Decimal(double value, int precision) {
                                ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific)
                                : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
     TDecimal d;
-    const char* p = buf;
     if (ec != std::errc()) return d;
+    const char* p = buf;
     if (*p == '-') {
         d.Negative = true;
         ++p;
     }
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') d.Digits += *p;
-    if (p < end) std::from_chars(p + 1 + (p[1] == '+'), end, d.Exponent);
-    while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
+    for (; p < end && *p != 'e' && d.Count < int(sizeof d.Digits); ++p)
+        if (*p != '.') d.Digits[d.Count++] = *p;
+    if (p < end && *p == 'e') std::from_chars(p + 1 + (p[1] == '+'), end, d.Exponent);
+    while (d.Count > 1 && d.Digits[d.Count - 1] == '0') --d.Count;
     return d;
 }
 
@@ -53,31 +55,42 @@ std::string FloatToStr(double value) {
     constexpr int Precision = 15;
     const bool normal = value == 0 || std::fabs(value) >= std::numeric_limits<double>::min();
     TDecimal d = Decimal(value, normal ? -1 : Precision - 1);
-    if (d.Digits.size() > size_t(Precision)) d = Decimal(value, Precision - 1);
-    if (d.Digits.empty()) return "0";
+    if (d.Count > Precision) d = Decimal(value, Precision - 1);
+    if (d.Count == 0) return "0";
     const char sep = FormatSettings().DecimalSeparator;
-    std::string s = d.Negative ? "-" : "";
+    const std::string_view digits(d.Digits, size_t(d.Count));
+    char out[48];
+    size_t n = 0;
+    auto put = [&](std::string_view text) {
+        text.copy(out + n, text.size());
+        n += text.size();
+    };
+    if (d.Negative) out[n++] = '-';
     const int x = d.Exponent;
     if (x < -4 || x >= Precision) {
         // "1.5E20", "1E-7"
-        s += d.Digits[0];
-        if (d.Digits.size() > 1) s += sep + d.Digits.substr(1);
-        s += "E" + std::to_string(x);
+        out[n++] = digits[0];
+        if (digits.size() > 1) {
+            out[n++] = sep;
+            put(digits.substr(1));
+        }
+        out[n++] = 'E';
+        n = size_t(std::to_chars(out + n, out + sizeof out, x).ptr - out);
     } else if (x < 0) {
-        s += "0";
-        s += sep;
-        s += std::string(size_t(-x - 1), '0') + d.Digits;
+        out[n++] = '0';
+        out[n++] = sep;
+        for (int i = -1; i > x; --i) out[n++] = '0';
+        put(digits);
     } else {
         const size_t whole = size_t(x) + 1;
-        if (d.Digits.size() <= whole) {
-            s += d.Digits + std::string(whole - d.Digits.size(), '0');
-        } else {
-            s += d.Digits.substr(0, whole);
-            s += sep;
-            s += d.Digits.substr(whole);
+        put(digits.substr(0, whole));
+        for (size_t i = digits.size(); i < whole; ++i) out[n++] = '0';
+        if (digits.size() > whole) {
+            out[n++] = sep;
+            put(digits.substr(whole));
         }
     }
-    return s;
+    return std::string(out, n);
 }
 
 bool TryStrToFloat(const std::string& text, double& result) {
