@@ -14,25 +14,6 @@ db="$D/Data/garagio.data"
 slot="$D/Reserv/$(($(date +%w) + 1))/garagio.data"
 printf '"UserName=DBA" "UserPwd=SQL" %s\r\n' "$(head -1 "$D/Garagio.addcmdline" | tr -d '\r')" >"$D/Garagio.addcmdline"
 
-# The journal's values through saisql: one row a line, the columns parted by "|", blanks around
-# each value dropped.
-sql() {
-  local out
-  out="$("$D/Sybase/saisql" -c "uid=DBA;pwd=SQL;dbf=$D/Data/garagio.data" -e "$1")" || fail "saisql: $1"
-  awk '/^\(строк: [0-9]+\)$/ { rows = 0 }
-       rows { n = split($0, v, / \| /); line = ""
-              for (i = 1; i <= n; i++) { gsub(/^ +| +$/, "", v[i]); line = line (i > 1 ? "|" : "") v[i] }
-              print line }
-       /^-+(\+-+)*$/ { rows = 1 }' <<<"$out"
-}
-# Waits until no window with this title is shown (30 s).
-gone() {
-  for _ in $(seq 300); do
-    [ "$(count "$1")" = 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Starts the program and answers the well-known password's warning; the main window's id is in $main.
 login() {
   start_program

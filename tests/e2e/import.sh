@@ -10,38 +10,6 @@ source "$(dirname "$0")/lib.sh"
 fixture="$2"
 
 db="$D/Data/garagio.data"
-# The journal's values through saisql: one row a line, the columns parted by "|", blanks around
-# each value dropped.
-sql() {
-  local out
-  out="$("$D/Sybase/saisql" -c "uid=DBA;pwd=SQL;dbf=$D/Data/garagio.data" -e "$1")" || fail "saisql: $1"
-  awk '/^\(строк: [0-9]+\)$/ { rows = 0 }
-       rows { n = split($0, v, / \| /); line = ""
-              for (i = 1; i <= n; i++) { gsub(/^ +| +$/, "", v[i]); line = line (i > 1 ? "|" : "") v[i] }
-              print line }
-       /^-+(\+-+)*$/ { rows = 1 }' <<<"$out"
-}
-# Screenshots of a window as NN-NAME.png among the script's artefacts, kept after the run.
-artefacts="$build/e2e-artefacts/$(basename "$0" .sh)"
-rm -rf "$artefacts"
-mkdir -p "$artefacts"
-shots=0
-shot() {
-  local file
-  shots=$((shots + 1))
-  file="$artefacts/$(printf '%02d' "$shots")-$1.png"
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$2" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$file"
-}
-# Waits until no window with this title is shown (30 s).
-gone() {
-  for _ in $(seq 300); do
-    [ "$(count "$1")" = 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Row counts of the journal's four tables and its three books.
 counts() {
   sql "SELECT (SELECT COUNT(*) FROM tblDates), (SELECT COUNT(*) FROM tblCars), (SELECT COUNT(*) FROM tblWorks),

@@ -57,6 +57,14 @@ window() {
   return 1
 }
 count() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+# Waits until no window with this title is shown (30 s).
+gone() {
+  for _ in $(seq 300); do
+    [ "$(count "$1")" = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 press() { xdotool windowfocus --sync "$1"; xdotool key --clearmodifiers "$2"; }
 # Presses a key in a window until the window titled $3 comes up, and prints its id. xdotool types a
 # letter the keyboard map lacks (a Cyrillic one in Xvfb's map) through a keycode it binds to the
