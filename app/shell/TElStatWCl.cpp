@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +78,26 @@ void TElStatWCl::Fill(const TElStatText& text) {
     oCVLTitle->setText(Lines(text.Title));
     oCVL1->setText(Lines(text.Captions));
     oCVL2->setText(Lines(text.Values));
+}
+
+void TElStatWCl::showEvent(QShowEvent* event) {
+    TElWindow<QDialog>::showEvent(event);
+    WidenToText();
+}
+
+void TElStatWCl::WidenToText() {
+    const QSize captions = oCVL1->sizeHint();
+    const QSize values = oCVL2->sizeHint();
+    const QSize button = oBtnClose->sizeHint();
+    int wantedWidth = 2 * Margin + 2 * std::max(captions.width(), values.width());
+    int wantedHeight = 2 * Margin + TitleHeight + std::max(captions.height(), values.height()) + ColumnGap +
+                       button.height() + ButtonGap;
+    if (const QScreen* shown = screen()) {
+        wantedWidth = std::min(wantedWidth, shown->availableGeometry().width());
+        wantedHeight = std::min(wantedHeight, shown->availableGeometry().height());
+    }
+    if (wantedWidth > width() || wantedHeight > height())
+        resize(std::max(wantedWidth, width()), std::max(wantedHeight, height()));
 }
 
 void TElStatWCl::resizeEvent(QResizeEvent* event) {

@@ -6,7 +6,9 @@
 //
 // Resizing keeps the close button 15 pixels from the right and bottom edges, the title across the
 // client width less twice its left margin, both columns from their top down to 10 pixels above the
-// button, the caption column half the title's width and the value column the rest.
+// button, the caption column half the title's width and the value column the rest. Figures longer
+// than their column (the sums of a large journal) widen the window as it is shown, never past the
+// screen; it is never made smaller.
 
 #include "reports/TElStatistics.h"
 #include "shell/TElWindow.h"
@@ -35,8 +37,10 @@ public:
     TElStatistics Figures;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Place();
+    void WidenToText();
 };

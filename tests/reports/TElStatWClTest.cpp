@@ -101,6 +101,25 @@ TEST_F(TElStatWClTest, KeepsItsPartsInPlaceWhenResized) {
     }
 }
 
+TEST_F(TElStatWClTest, WidensToFiguresLongerThanTheirColumnAndNeverNarrows) {
+    // The whole-database sums of a journal of a million cars.
+    Window.Fill({"Статистика по всем дням в базе данных.", "Общая итоговая стоимость: ",
+                 " 7661819186.50 руб. 260008980.86 $\n 2756387018.00 руб. 93539398.39 $"});
+    Window.resize(480, 330);
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.oCVL2->width() >= Window.oCVL2->sizeHint().width(); }));
+    EXPECT_GT(Window.width(), 480);
+    Window.hide();
+
+    // Short figures leave a larger window as it is.
+    Window.Fill({"Статистика по авто.", "a", "b"});
+    Window.resize(700, 500);
+    Window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.isVisible(); }));
+    EXPECT_EQ(Window.size(), QSize(700, 500));
+    Window.hide();
+}
+
 TEST_F(TElStatWClTest, IsNotShownWhenAQueryFails) {
     Exec("DROP TABLE tblWorks");
     WhenShown([] {});
