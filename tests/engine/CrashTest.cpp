@@ -44,7 +44,9 @@ TEST_F(EngineTest, KilledWriterLeavesCommittedRowsIntact) {
 
     Client c;
     Connect(c);
-    if (!OnServer()) EXPECT_EQ(Column(c, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    if (!OnServer()) {
+        EXPECT_EQ(Column(c, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
     EXPECT_EQ(Column(c, "call sa_validate( NULL, NULL, 'full' )"), std::vector<std::string>{"Ошибок не обнаружено"});
     EXPECT_EQ(Column(c, "SELECT count(*) FROM t"), std::vector<std::string>{"100"});
     EXPECT_EQ(Column(c, "SELECT count(*) FROM t WHERE s LIKE 'committed %'"), std::vector<std::string>{"100"});
